@@ -1,0 +1,65 @@
+// A picture in memory: width, height, bits per pixel (8 indexed, 24 blue-green-
+// red, 32 blue-green-red-unused), rows top-down and padded to 4 bytes so a
+// QImage can wrap them without a copy, plus the palette and header style the
+// BMP writer needs. Pixels are shared copy-on-write: copying a Bitmap costs
+// nothing until one of the copies is written to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/MarkerClass.h"
+
+namespace punctara {
+
+enum class HeaderStyle { Windows, Os2 };
+
+struct PaletteEntry {
+  std::uint8_t Blue = 0, Green = 0, Red = 0, Reserved = 0;
+};
+
+class Bitmap {
+ public:
+  // An empty 0 x 0 bitmap.
+  Bitmap() = default;
+  // A bitmap of the given size with all pixel bytes 0. Throws Error
+  // ("Out of memory" wording is the caller's) via std::bad_alloc or
+  // std::length_error when the size cannot be held.
+  Bitmap(std::int32_t width, std::int32_t height, int bitsPerPixel);
+
+  std::int32_t Width() const { return width_; }
+  std::int32_t Height() const { return height_; }
+  int BitsPerPixel() const { return bitsPerPixel_; }
+  bool IsEmpty() const { return width_ <= 0 || height_ <= 0; }
+  // Bytes per row, padded to a multiple of 4.
+  std::size_t Stride() const { return stride_; }
+
+  const std::uint8_t* Row(std::int32_t y) const { return pixels_->data() + static_cast<std::size_t>(y) * stride_; }
+  // Writing detaches this bitmap from any copy sharing its pixels.
+  std::uint8_t* MutableRow(std::int32_t y) { return MutableData() + static_cast<std::size_t>(y) * stride_; }
+  const std::uint8_t* Data() const { return pixels_ ? pixels_->data() : nullptr; }
+  std::uint8_t* MutableData();
+  // True while this bitmap and another share one pixel store.
+  bool SharesPixelsWith(const Bitmap& other) const { return pixels_ && pixels_ == other.pixels_; }
+
+  // The colour of pixel (x, y) as 0x00BBGGRR, or 0xFFFFFFFF outside the bitmap.
+  Colour PixelColour(std::int64_t x, std::int64_t y) const;
+
+  // Bytes a row of the given width and depth takes, padded to 4, or 0 when
+  // the width is negative or the result would overflow.
+  static std::size_t StrideFor(std::int64_t width, int bitsPerPixel);
+
+  std::vector<PaletteEntry> Palette;  // the source's colour list, at most 256
+  HeaderStyle Style = HeaderStyle::Windows;
+
+ private:
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  int bitsPerPixel_ = 24;
+  std::size_t stride_ = 0;
+  std::shared_ptr<std::vector<std::uint8_t>> pixels_;
+};
+
+}  // namespace punctara
