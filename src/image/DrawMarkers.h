@@ -1,0 +1,17 @@
+// Draws markers into a bitmap with the same circles as on screen: black outline
+// 2 pixels wide, class-colour fill, no anti-aliasing, clipped to the bitmap.
+#pragma once
+
+#include <span>
+
+#include "image/Bitmap.h"
+#include "model/MarkerTable.h"
+
+namespace punctara {
+
+// Draws every marker, in table order, into an 8-, 24- or 32-bit bitmap.
+// Marker squares are in image coordinates; each circle is inscribed in the
+// rectangle left+1, top+1, left+width, top+height (right and bottom left out).
+void DrawMarkers(Bitmap& target, std::span<const Marker> markers);
+
+}  // namespace punctara
