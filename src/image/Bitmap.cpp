@@ -1,5 +1,8 @@
+// Pixel storage of Bitmap: overflow-checked sizing, copy-on-write detaching
+// and single-pixel colour reads.
 #include "image/Bitmap.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -15,19 +18,48 @@ std::size_t Bitmap::StrideFor(std::int64_t width, int bitsPerPixel) {
   return static_cast<std::size_t>(bytes);
 }
 
-Bitmap::Bitmap(std::int32_t width, std::int32_t height, int bitsPerPixel)
+std::size_t Bitmap::StoreSizeFor(std::int64_t width, std::int64_t height, int bitsPerPixel) {
+  if (height < 0) return 0;
+  const std::size_t stride = StrideFor(width, bitsPerPixel);
+  const auto rows = static_cast<std::uint64_t>(height);
+  if (rows != 0 && stride > std::numeric_limits<std::size_t>::max() / 2 / rows) return 0;
+  return stride * static_cast<std::size_t>(rows);
+}
+
+Bitmap::Bitmap(std::int32_t width, std::int32_t height, int bitsPerPixel, NoClear)
     : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height), bitsPerPixel_(bitsPerPixel) {
   stride_ = StrideFor(width_, bitsPerPixel_);
   if (width_ > 0 && stride_ == 0) throw std::bad_alloc();
-  const auto rows = static_cast<std::size_t>(height_);
-  if (rows != 0 && stride_ > std::numeric_limits<std::size_t>::max() / rows) throw std::bad_alloc();
-  pixels_ = std::make_shared<std::vector<std::uint8_t>>(stride_ * rows);
+  size_ = StoreSizeFor(width_, height_, bitsPerPixel_);
+  if (size_ == 0 && width_ > 0 && height_ > 0) throw std::bad_alloc();
+  pixels_ = std::make_shared_for_overwrite<std::uint8_t[]>(size_);
+}
+
+Bitmap::Bitmap(std::int32_t width, std::int32_t height, int bitsPerPixel)
+    : Bitmap(width, height, bitsPerPixel, NoClear{}) {
+  if (size_ != 0) std::memset(pixels_.get(), 0, size_);
+}
+
+Bitmap Bitmap::ForOverwrite(std::int32_t width, std::int32_t height, int bitsPerPixel) {
+  Bitmap bitmap(width, height, bitsPerPixel, NoClear{});
+  // Decoders write whole rows of pixels but never the padding after them.
+  const std::size_t used = (static_cast<std::size_t>(bitmap.width_) * static_cast<std::size_t>(bitsPerPixel) + 7) / 8;
+  if (used < bitmap.stride_) {
+    for (std::int32_t y = 0; y < bitmap.height_; ++y) {
+      std::memset(bitmap.pixels_.get() + static_cast<std::size_t>(y) * bitmap.stride_ + used, 0, bitmap.stride_ - used);
+    }
+  }
+  return bitmap;
 }
 
 std::uint8_t* Bitmap::MutableData() {
   if (!pixels_) return nullptr;
-  if (pixels_.use_count() > 1) pixels_ = std::make_shared<std::vector<std::uint8_t>>(*pixels_);
-  return pixels_->data();
+  if (pixels_.use_count() > 1) {
+    auto copy = std::make_shared_for_overwrite<std::uint8_t[]>(size_);
+    if (size_ != 0) std::memcpy(copy.get(), pixels_.get(), size_);
+    pixels_ = std::move(copy);
+  }
+  return pixels_.get();
 }
 
 Colour Bitmap::PixelColour(std::int64_t x, std::int64_t y) const {

@@ -2,7 +2,7 @@
 // red, 32 blue-green-red-unused), rows top-down and padded to 4 bytes so a
 // QImage can wrap them without a copy, plus the palette and header style the
 // BMP writer needs. Pixels are shared copy-on-write: copying a Bitmap costs
-// nothing until one of the copies is written to.
+// nothing until one of the copies is written to. Row padding bytes are 0.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +24,12 @@ class Bitmap {
  public:
   // An empty 0 x 0 bitmap.
   Bitmap() = default;
-  // A bitmap of the given size with all pixel bytes 0. Throws Error
-  // ("Out of memory" wording is the caller's) via std::bad_alloc or
-  // std::length_error when the size cannot be held.
+  // A bitmap of the given size with all pixel bytes 0. Throws std::bad_alloc
+  // when the size cannot be held; readers turn that into their own message.
   Bitmap(std::int32_t width, std::int32_t height, int bitsPerPixel);
+  // A bitmap whose pixel bytes are left unset (only the row padding is 0),
+  // for decoders that write every pixel: a large picture is not cleared twice.
+  static Bitmap ForOverwrite(std::int32_t width, std::int32_t height, int bitsPerPixel);
 
   std::int32_t Width() const { return width_; }
   std::int32_t Height() const { return height_; }
@@ -36,10 +38,10 @@ class Bitmap {
   // Bytes per row, padded to a multiple of 4.
   std::size_t Stride() const { return stride_; }
 
-  const std::uint8_t* Row(std::int32_t y) const { return pixels_->data() + static_cast<std::size_t>(y) * stride_; }
+  const std::uint8_t* Row(std::int32_t y) const { return pixels_.get() + static_cast<std::size_t>(y) * stride_; }
   // Writing detaches this bitmap from any copy sharing its pixels.
   std::uint8_t* MutableRow(std::int32_t y) { return MutableData() + static_cast<std::size_t>(y) * stride_; }
-  const std::uint8_t* Data() const { return pixels_ ? pixels_->data() : nullptr; }
+  const std::uint8_t* Data() const { return pixels_.get(); }
   std::uint8_t* MutableData();
   // True while this bitmap and another share one pixel store.
   bool SharesPixelsWith(const Bitmap& other) const { return pixels_ && pixels_ == other.pixels_; }
@@ -50,16 +52,23 @@ class Bitmap {
   // Bytes a row of the given width and depth takes, padded to 4, or 0 when
   // the width is negative or the result would overflow.
   static std::size_t StrideFor(std::int64_t width, int bitsPerPixel);
+  // Bytes the pixel store of such a bitmap takes, or 0 when it cannot be
+  // expressed (the same check the constructors make before allocating).
+  static std::size_t StoreSizeFor(std::int64_t width, std::int64_t height, int bitsPerPixel);
 
   std::vector<PaletteEntry> Palette;  // the source's colour list, at most 256
   HeaderStyle Style = HeaderStyle::Windows;
 
  private:
+  struct NoClear {};
+  Bitmap(std::int32_t width, std::int32_t height, int bitsPerPixel, NoClear);
+
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   int bitsPerPixel_ = 24;
   std::size_t stride_ = 0;
-  std::shared_ptr<std::vector<std::uint8_t>> pixels_;
+  std::size_t size_ = 0;
+  std::shared_ptr<std::uint8_t[]> pixels_;
 };
 
 }  // namespace punctara
