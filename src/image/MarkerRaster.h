@@ -1,0 +1,83 @@
+// The one marker rasteriser, shared by the screen and by saved bitmaps so both
+// agree pixel for pixel.
+//
+// Shape. A marker of size s owns the s x s square whose top-left pixel is
+// (left, top). Its circle is inscribed in the rectangle left 1, top 1, right s,
+// bottom s of that square (right and bottom edges excluded), so its diameter is
+// d = s - 1 pixels. Pixel (i, j) of the square, whose centre is (i + 0.5,
+// j + 0.5), is painted when that centre lies inside or on the circle:
+//     (2i + 1 - (s + 1))^2 + (2j + 1 - (s + 1))^2 <= d^2.
+// It takes the fill colour when its centre also lies inside or on the circle
+// inscribed in the rectangle shrunk by 2 on every side (diameter d - 4), and
+// black otherwise: the outline is the band 2 pixels wide inside the boundary.
+// Nothing is anti-aliased; the corners outside the circle are left untouched.
+// Sizes of 1 or less (an empty rectangle, or no square at all) draw nothing;
+// sizes 2 to 5 have no fill, only outline.
+//
+// Cost. Every row of the circle is one run of painted pixels, split into
+// outline, fill, outline; the runs are found per row in O(1) (an integer
+// square root), and only the rows and columns that fall inside the target are
+// visited, so any 32-bit size costs no more than the clipped area. The runs of
+// the last size used are cached, since all markers share one size.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/MarkerClass.h"
+
+namespace punctara {
+
+// Pixel rows to paint into: 1 byte per pixel (palette index), 3 (blue, green,
+// red) or 4 (blue, green, red, fourth byte).
+struct RasterTarget {
+  std::uint8_t* Pixels = nullptr;  // first byte of row 0
+  std::ptrdiff_t Stride = 0;       // bytes from one row to the next
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  int BytesPerPixel = 4;
+};
+
+// The bytes of one pixel value in a target's format.
+struct PixelValue {
+  std::array<std::uint8_t, 4> Bytes{};
+};
+
+// A colour (0x00BBGGRR) as 3 or 4 bytes; the fourth byte is given separately
+// (0 in bitmaps, 0xFF for an opaque screen buffer).
+PixelValue EncodeColour(Colour colour, int bytesPerPixel, std::uint8_t fourthByte = 0);
+
+// The painted pixels of one row of a marker's square, as columns relative to
+// the square: [OuterLeft, OuterRight) is painted, [InnerLeft, InnerRight) of it
+// takes the fill colour (empty when InnerLeft >= InnerRight).
+struct CircleRow {
+  std::int64_t OuterLeft = 0;
+  std::int64_t OuterRight = 0;
+  std::int64_t InnerLeft = 0;
+  std::int64_t InnerRight = 0;
+};
+
+class MarkerRaster {
+ public:
+  // Row y (0-based, relative to the square) of a marker of the given size.
+  static CircleRow Row(std::int32_t size, std::int64_t y);
+
+  // Draws one marker whose square's top-left corner lies at (left, top) of the
+  // target, clipped to the target.
+  void Draw(const RasterTarget& target, std::int64_t left, std::int64_t top, std::int32_t size, const PixelValue& fill,
+            const PixelValue& outline);
+
+ private:
+  // Sizes up to this are cached as a table of rows; larger ones are computed
+  // row by row, for the visible rows only.
+  static constexpr std::int32_t kCachedSizeLimit = 4096;
+
+  const CircleRow& CachedRow(std::int32_t size, std::int64_t y);
+
+  std::int32_t cachedSize_ = 0;
+  std::vector<CircleRow> cachedRows_;
+};
+
+}  // namespace punctara
