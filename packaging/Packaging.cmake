@@ -1,1 +1,89 @@
 # Install rules for desktop integration and the CPack Debian package.
+include(GNUInstallDirs)
+
+set(PUNCTARA_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# The window program installs itself from src/ui; the batch tool is optional
+# while it is being written, so it is installed only when its target exists.
+if(TARGET punctara-batch)
+  install(TARGETS punctara-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(FILES ${PUNCTARA_PACKAGING_DIR}/punctara.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PUNCTARA_PACKAGING_DIR}/icons/punctara.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${PUNCTARA_PACKAGING_DIR}/icons/punctara-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME punctara.png)
+endforeach()
+
+# Manual pages go out compressed, as Debian expects; gzip -n keeps the bytes
+# free of time stamps so that two builds give the same package.
+set(PUNCTARA_MAN_PAGES punctara.1 punctara-batch.1)
+find_program(PUNCTARA_GZIP gzip)
+foreach(page ${PUNCTARA_MAN_PAGES})
+  if(PUNCTARA_GZIP)
+    set(compressed ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${compressed}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
+                       COMMAND ${PUNCTARA_GZIP} -9 -n -c ${PUNCTARA_PACKAGING_DIR}/${page} > ${compressed}
+                       DEPENDS ${PUNCTARA_PACKAGING_DIR}/${page} VERBATIM)
+    list(APPEND PUNCTARA_MAN_OUTPUTS ${compressed})
+    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${PUNCTARA_PACKAGING_DIR}/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
+if(PUNCTARA_MAN_OUTPUTS)
+  add_custom_target(punctara_man ALL DEPENDS ${PUNCTARA_MAN_OUTPUTS})
+endif()
+
+# The Debian package: `cpack -G DEB` in the build folder, or the package target.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME punctara)
+# The program calls itself 1.2a. Debian orders 1.2a after 1.2 and before 1.3,
+# so the program's own version string serves as the package version.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}a)
+set(CPACK_PACKAGE_VENDOR "Punctara developers")
+set(CPACK_PACKAGE_CONTACT "Punctara developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "count objects on a picture by hand with coloured markers")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Punctara opens a JPEG or BMP picture and places round markers of four"
+  "classes (red, green, blue, black) where the user clicks, keeping a count"
+  "of each class. Markers can be dragged, deleted and resized, exported to"
+  "and imported from a plain text file, and burned into a copy of the"
+  "picture saved as BMP or JPEG."
+  ""
+  "The package also holds punctara-batch, which does the same file work"
+  "from the command line, for scripts.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Punctara developers")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# dpkg-shlibdeps finds the libraries the programs link (Qt, libjpeg, the C++
+# runtime). It cannot see Qt's platform plugins, which are loaded at run time:
+# Debian ships the X11 one with libqt6gui6, some derivatives in
+# qt6-qpa-plugins, so that package is named here to be sure a window can open.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "/\\\\.cache/")
+
+include(CPack)
+
+if(PUNCTARA_BUILD_TESTS)
+  set(PUNCTARA_INSTALLED_PROGRAMS)
+  foreach(program punctara punctara-batch)
+    if(TARGET ${program})
+      list(APPEND PUNCTARA_INSTALLED_PROGRAMS ${program})
+    endif()
+  endforeach()
+  foreach(mode install deb)
+    add_test(NAME packaging_${mode}
+             COMMAND ${PUNCTARA_PACKAGING_DIR}/check-package.sh ${mode} ${CMAKE_BINARY_DIR} ${PUNCTARA_INSTALLED_PROGRAMS})
+  endforeach()
+  set_tests_properties(packaging_deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()

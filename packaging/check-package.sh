@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Checks what `cmake --install` lays out and, with "deb", the Debian package that cpack makes.
+# Usage: check-package.sh install|deb BUILD_DIR [PROGRAM...]   (PROGRAM: the programs the build installs)
+set -euo pipefail
+mode=$1 build=$2
+shift 2
+programs=("$@")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Width and height of a PNG, read from its IHDR chunk.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d\n", $3 * 256 + $4, $7 * 256 + $8 }'; }
+
+check_tree() {  # $1: the folder that stands for /usr
+  local usr=$1 entry
+  for program in "${programs[@]}"; do
+    [[ -x $usr/bin/$program ]] || fail "bin/$program missing"
+  done
+  entry=$usr/share/applications/punctara.desktop
+  if [[ -f $entry ]]; then
+    # The program takes no arguments, so the entry must pass it no file.
+    grep -qx 'Exec=punctara' "$entry" || fail "desktop entry: Exec is not exactly punctara"
+    grep -qx 'Icon=punctara' "$entry" || fail "desktop entry: Icon is not punctara"
+    grep -qx 'Terminal=false' "$entry" || fail "desktop entry: Terminal is not false"
+    grep -qx 'MimeType=image/jpeg;image/bmp;' "$entry" || fail "desktop entry: MimeType"
+    grep -qx 'Categories=Graphics;Science;' "$entry" || fail "desktop entry: Categories"
+    if command -v desktop-file-validate >/dev/null; then
+      desktop-file-validate "$entry" || fail "desktop-file-validate"
+    else
+      echo "note: desktop-file-validate not installed, entry checked by its keys only"
+    fi
+  else
+    fail "share/applications/punctara.desktop missing"
+  fi
+  [[ -f $usr/share/icons/hicolor/scalable/apps/punctara.svg ]] || fail "scalable icon missing"
+  for size in 16 32 48 64 128 256; do
+    local png=$usr/share/icons/hicolor/${size}x${size}/apps/punctara.png
+    if [[ -f $png ]]; then
+      [[ $(png_size "$png") == "${size}x${size}" ]] || fail "$png is $(png_size "$png")"
+    else
+      fail "${size}x${size} icon missing"
+    fi
+  done
+  for page in punctara punctara-batch; do
+    local man=$usr/share/man/man1/$page.1.gz
+    if [[ -f $man ]] && ! command -v groff >/dev/null; then
+      echo "note: groff not installed, $page.1 not formatted"
+    elif [[ -f $man ]]; then
+      # Any warning from the formatter is a fault of the page.
+      local warnings
+      warnings=$(gzip -dc "$man" | groff -man -ww -z 2>&1) || fail "$page.1 does not format"
+      [[ -z $warnings ]] || fail "$page.1: $warnings"
+    else
+      fail "man1/$page.1.gz missing"
+    fi
+  done
+}
+
+case $mode in
+  install)
+    DESTDIR=$tmp/root cmake --install "$build" --prefix /usr >/dev/null
+    check_tree "$tmp/root/usr"
+    ;;
+  deb)
+    command -v dpkg-deb >/dev/null || { echo "dpkg-deb not installed"; exit 77; }
+    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; exit 1; }
+    debs=("$tmp"/pkg/punctara_*_"$(dpkg --print-architecture)".deb)
+    [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || { ls "$tmp/pkg"; fail "no single punctara_<version>_<arch>.deb"; exit 1; }
+    deb=${debs[0]}
+    field() { dpkg-deb -f "$deb" "$1"; }
+    [[ $(field Package) == punctara ]] || fail "Package is $(field Package)"
+    [[ $(field Section) == graphics ]] || fail "Section is $(field Section)"
+    [[ $(field Maintainer) == "Punctara developers" ]] || fail "Maintainer is $(field Maintainer)"
+    [[ $(basename "$deb") == "punctara_$(field Version)_$(field Architecture).deb" ]] || fail "file name $(basename "$deb")"
+    dpkg --compare-versions "$(field Version)" gt 1.2 || fail "Version $(field Version) not above 1.2"
+    depends=$(field Depends)
+    declared=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }')
+    # Every shared library the programs load must come from a declared package,
+    # and the platform plugins, which no program links, must be declared too.
+    needed=(qt6-qpa-plugins)
+    dpkg-deb -x "$deb" "$tmp/root"
+    for program in "${programs[@]}"; do
+      for soname in $(readelf -d "$tmp/root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        path=$(ldconfig -p | awk -v so="$soname" '$1 == so && /x86-64|64bit/ { print $NF; exit }')
+        [[ -n $path ]] || path=$(ldconfig -p | awk -v so="$soname" '$1 == so { print $NF; exit }')
+        owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null) || { fail "no package owns $soname"; continue; }
+        needed+=("${owner%%:*}")
+      done
+    done
+    for package in $(printf '%s\n' "${needed[@]}" | sort -u); do
+      grep -qxF "$package" <<<"$declared" || fail "Depends lacks $package: $depends"
+    done
+    check_tree "$tmp/root/usr"
+    for program in "${programs[@]}"; do
+      if command -v readelf >/dev/null && readelf -S "$tmp/root/usr/bin/$program" | grep -q '\.debug_info'; then
+        fail "$program is not stripped"
+      fi
+    done
+    ;;
+  *) echo "unknown mode $mode"; exit 2 ;;
+esac
+
+if ((failures)); then
+  echo "$failures failed"
+  exit 1
+fi
+echo "packaging $mode: all checks passed"
