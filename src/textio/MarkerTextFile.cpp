@@ -1,0 +1,127 @@
+// Writes and reads the marker text file on disk.
+#include "textio/MarkerTextFile.h"
+
+#include <vector>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/SafeFile.h"
+#include "textio/IoErrorCodes.h"
+
+namespace punctara {
+
+namespace {
+
+constexpr char kHeader[] = "; Color   X   Y\r\n";
+constexpr std::size_t kOutputBufferSize = 64 * 1024;
+// The longest marker line: letter, two spaces, two 11-character numbers, CR LF.
+constexpr std::size_t kLongestLine = 1 + 1 + 11 + 1 + 11 + 2;
+
+// Collects output and hands it to the file in large pieces.
+class LineWriter {
+ public:
+  explicit LineWriter(SafeFile& file) : file_(file), buffer_(kOutputBufferSize) {}
+
+  void Append(const char* text, std::size_t size) {
+    if (used_ + size > buffer_.size()) Flush();
+    std::memcpy(buffer_.data() + used_, text, size);
+    used_ += size;
+  }
+
+  void AppendMarker(char letter, std::int32_t x, std::int32_t y) {
+    if (used_ + kLongestLine > buffer_.size()) Flush();
+    char* p = buffer_.data() + used_;
+    char* const end = buffer_.data() + buffer_.size();
+    *p++ = letter;
+    *p++ = ' ';
+    p = std::to_chars(p, end, x).ptr;
+    *p++ = ' ';
+    p = std::to_chars(p, end, y).ptr;
+    *p++ = '\r';
+    *p++ = '\n';
+    used_ = static_cast<std::size_t>(p - buffer_.data());
+  }
+
+  void Flush() {
+    if (used_ == 0) return;
+    if (const int err = file_.Write(buffer_.data(), used_)) throw IoErrorFromErrno(err);
+    used_ = 0;
+  }
+
+ private:
+  SafeFile& file_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
+
+// Closes the descriptor on every way out of a read.
+class InputFile {
+ public:
+  explicit InputFile(int fd) : fd_(fd) {}
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Fd() const { return fd_; }
+  // Returns 0 or the errno of the close.
+  int Close() {
+    const int result = ::close(fd_) == 0 ? 0 : errno;
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void WriteMarkerTextFile(const std::string& path, const MarkerTable& table) {
+  SafeFile file;
+  WriteMarkerTextFile(path, table, file);
+}
+
+void WriteMarkerTextFile(const std::string& path, const MarkerTable& table, SafeFile& file) {
+  if (const int err = file.Open(path)) throw IoErrorFromErrno(err, path);
+  try {
+    LineWriter writer(file);
+    writer.Append(kHeader, sizeof kHeader - 1);
+    for (const Marker& m : table.Markers()) {
+      // The table only ever holds the four class colours.
+      const MarkerClass cls = ClassOfColour(m.FillColour).value_or(MarkerClass::K);
+      writer.AppendMarker(ClassLetter(cls), CentreX(m), CentreY(m));
+    }
+    writer.Flush();
+  } catch (...) {
+    // Drop the partial temporary file: the previous file stays as it was.
+    file.Abort();
+    throw;
+  }
+  if (const int err = file.Commit()) throw IoErrorFromErrno(err, path);
+}
+
+void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw IoErrorFromErrno(errno, path);
+  InputFile file(fd);
+  ReadMarkerText(
+      [&file](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
+        for (;;) {
+          const ssize_t n = ::read(file.Fd(), buffer, capacity);
+          if (n >= 0) return n;
+          if (errno != EINTR) return -errno;
+        }
+      },
+      sink);
+  if (const int err = file.Close()) throw IoErrorFromErrno(err, path);
+}
+
+void ReadMarkerTextFile(const std::string& path, MarkerTable& table) {
+  ReadMarkerTextFile(path, [&table](MarkerClass cls, std::int32_t x, std::int32_t y) { table.AddMarker(cls, x, y); });
+}
+
+}  // namespace punctara

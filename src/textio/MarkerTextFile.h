@@ -1,0 +1,27 @@
+// The marker text file: one line per marker, its class letter and the image
+// pixel at its centre. Written in a strict form, read in a wider one.
+#pragma once
+
+#include <string>
+
+#include "model/MarkerTable.h"
+#include "textio/MarkerTextReader.h"
+
+namespace punctara {
+
+class SafeFile;
+
+// Writes every marker of `table`, in table order, replacing the file. The
+// previous file stays untouched when anything fails. Throws IoError.
+void WriteMarkerTextFile(const std::string& path, const MarkerTable& table);
+// The same through a file object the caller owns (tests give it failures).
+void WriteMarkerTextFile(const std::string& path, const MarkerTable& table, SafeFile& file);
+
+// Reads the file to its end and hands each marker line to `sink`, in file
+// order. Throws IoError; the lines before a failure have reached the sink.
+void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink);
+// Appends one marker per marker line through AddMarker, which clamps the
+// centre to the image and applies the table limit.
+void ReadMarkerTextFile(const std::string& path, MarkerTable& table);
+
+}  // namespace punctara
