@@ -1,0 +1,368 @@
+// BMP decoder for Open image and the mask bitmap.
+//
+// Supported: the 14-byte file header ("BM"); the OS/2 12-byte core header and
+// Windows info headers of 40 bytes and more (masks inside the 52-byte and
+// longer ones, after a 40-byte header otherwise); 1, 4, 8, 16, 24 and 32 bits
+// per pixel; no compression, bit fields (16 and 32 bits), RLE8 and RLE4 with
+// their end-of-line, end-of-bitmap and delta escapes; bottom-up and top-down
+// rows. Every file decodes straight into 24 bits per pixel, so the later
+// conversion to 24 bits has nothing to do for a BMP; the colour table (at most
+// 256 entries kept) and the header style go with the bitmap.
+//
+// Choices where files and readers disagree:
+// - Pixel rows follow the colour table directly. When the header's pixel-data
+//   offset points further on and the rows fit from there, they are read from
+//   that offset instead, so files that leave a gap before their pixels (an
+//   embedded colour profile, alignment) read right; an offset that points
+//   back into the headers or past the end of the file is ignored.
+// - Whatever cannot be made into a bitmap (an unsupported depth or
+//   compression, a size that cannot be held) fails with "Bitmap image is not
+//   valid"; there is no system error code to report here.
+// - "Stream read error" when the file ends inside the file header, the info
+//   header, the bit-field masks, the colour table or the pixel rows (only the
+//   padding of the last row may be missing). Every size is checked against
+//   the file's length before anything is allocated.
+// - Run-length data need not cover the bitmap: pixels it skips (delta and
+//   end-of-line escapes, data ending early) take colour-table entry 0, runs
+//   past the end of a row or of the bitmap are dropped. Since a few escapes
+//   can describe a huge blank picture, a run-length bitmap may hold at most
+//   kRlePixelsPerByte pixels per byte of its data.
+// - A pixel index beyond the colour table gives black. A zero bit-field mask
+//   gives 0 in its channel; channels narrower or wider than 8 bits are scaled
+//   to 0..255 with rounding.
+#include "image/BmpReader.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "common/Error.h"
+#include "image/ImageFiles.h"
+
+namespace punctara {
+
+namespace {
+
+constexpr const char* kNotValid = "Bitmap image is not valid";
+constexpr const char* kReadError = "Stream read error";
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::uint32_t kCoreHeaderSize = 12;
+constexpr std::uint32_t kInfoHeaderSize = 40;
+constexpr std::uint32_t kHeaderWithMasks = 52;
+constexpr std::uint64_t kRlePixelsPerByte = 8192;
+
+enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
+
+[[noreturn]] void Fail(const char* message) { throw Error(message); }
+
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t U32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+// One channel of a bit-field pixel, scaled to 0..255.
+struct Channel {
+  std::uint32_t Mask = 0;
+  int Shift = 0;
+  std::uint64_t Max = 0;
+
+  explicit Channel(std::uint32_t mask) : Mask(mask) {
+    if (mask != 0) {
+      Shift = std::countr_zero(mask);
+      Max = mask >> Shift;
+    }
+  }
+  std::uint8_t operator()(std::uint32_t pixel) const {
+    if (Max == 0) return 0;
+    const std::uint64_t v = (pixel & Mask) >> Shift;
+    return static_cast<std::uint8_t>((v * 255 + Max / 2) / Max);
+  }
+};
+
+struct Layout {
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;  // rows, always >= 0
+  bool TopDown = false;
+  int BitsPerPixel = 0;
+  std::uint32_t Compression = kRgb;
+  std::uint32_t ImageSize = 0;
+  std::array<std::uint32_t, 3> Masks{};  // red, green, blue
+};
+
+// Colours of the palette indices as blue, green, red; indices past the table black.
+using ColourLookup = std::array<std::array<std::uint8_t, 3>, 256>;
+
+ColourLookup LookupFor(const std::vector<PaletteEntry>& palette) {
+  ColourLookup lookup{};
+  for (std::size_t i = 0; i < palette.size() && i < lookup.size(); ++i) {
+    lookup[i] = {palette[i].Blue, palette[i].Green, palette[i].Red};
+  }
+  return lookup;
+}
+
+std::uint8_t* TargetRow(Bitmap& bitmap, const Layout& layout, std::int64_t fileRow) {
+  const auto y = layout.TopDown ? fileRow : layout.Height - 1 - fileRow;
+  return bitmap.MutableRow(static_cast<std::int32_t>(y));
+}
+
+void DecodeIndexedRow(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width, int bits,
+                      const ColourLookup& lookup) {
+  if (bits == 8) {
+    for (std::int32_t x = 0; x < width; ++x, dst += 3) std::memcpy(dst, lookup[src[x]].data(), 3);
+    return;
+  }
+  const int perByte = 8 / bits;
+  const unsigned mask = (1u << bits) - 1;
+  for (std::int32_t x = 0; x < width; ++x, dst += 3) {
+    const int shift = 8 - bits * (x % perByte + 1);
+    const unsigned index = (src[x / perByte] >> shift) & mask;
+    std::memcpy(dst, lookup[index].data(), 3);
+  }
+}
+
+void DecodeUncompressed(const std::uint8_t* data, const Layout& layout, const std::vector<PaletteEntry>& palette,
+                        Bitmap& out) {
+  const std::size_t srcStride = Bitmap::StrideFor(layout.Width, layout.BitsPerPixel);
+  const std::int32_t width = layout.Width;
+  const ColourLookup lookup = LookupFor(palette);
+  const Channel red(layout.Masks[0]), green(layout.Masks[1]), blue(layout.Masks[2]);
+  const bool plain32 = layout.BitsPerPixel == 32 && layout.Masks[0] == 0xFF0000 && layout.Masks[1] == 0xFF00 &&
+                       layout.Masks[2] == 0xFF;
+  for (std::int64_t r = 0; r < layout.Height; ++r) {
+    const std::uint8_t* src = data + static_cast<std::size_t>(r) * srcStride;
+    std::uint8_t* dst = TargetRow(out, layout, r);
+    switch (layout.BitsPerPixel) {
+      case 1:
+      case 4:
+      case 8:
+        DecodeIndexedRow(src, dst, width, layout.BitsPerPixel, lookup);
+        break;
+      case 24:
+        std::memcpy(dst, src, static_cast<std::size_t>(width) * 3);
+        break;
+      case 32:
+        if (plain32) {
+          for (std::int32_t x = 0; x < width; ++x, src += 4, dst += 3) std::memcpy(dst, src, 3);
+          break;
+        }
+        for (std::int32_t x = 0; x < width; ++x, src += 4, dst += 3) {
+          const std::uint32_t pixel = U32(src);
+          dst[0] = blue(pixel);
+          dst[1] = green(pixel);
+          dst[2] = red(pixel);
+        }
+        break;
+      case 16:
+        for (std::int32_t x = 0; x < width; ++x, src += 2, dst += 3) {
+          const std::uint32_t pixel = U16(src);
+          dst[0] = blue(pixel);
+          dst[1] = green(pixel);
+          dst[2] = red(pixel);
+        }
+        break;
+    }
+  }
+}
+
+// Expands RLE8 or RLE4 data; stops quietly where the data or the bitmap ends.
+void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, const std::vector<PaletteEntry>& palette,
+                     Bitmap& out) {
+  const ColourLookup lookup = LookupFor(palette);
+  const bool four = layout.Compression == kRle4;
+  const std::int64_t width = layout.Width;
+  std::int64_t x = 0, y = 0;
+  std::size_t i = 0;
+  auto put = [&](unsigned index) {
+    if (x < width && y < layout.Height) std::memcpy(TargetRow(out, layout, y) + x * 3, lookup[index].data(), 3);
+    ++x;
+  };
+  while (i + 2 <= data.size() && y < layout.Height) {
+    const unsigned count = data[i], value = data[i + 1];
+    i += 2;
+    if (count > 0) {
+      // A run: one index, or two alternating nibbles for RLE4.
+      const unsigned n = std::min<std::int64_t>(count, std::max<std::int64_t>(width - x, 0));
+      for (unsigned k = 0; k < n; ++k) put(four ? (k % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+      x += count - n;
+      continue;
+    }
+    if (value == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of bitmap
+      break;
+    } else if (value == 2) {  // delta
+      if (i + 2 > data.size()) break;
+      x += data[i];
+      y += data[i + 1];
+      i += 2;
+    } else {  // absolute: value indices, padded to a 16-bit boundary
+      const std::size_t bytes = four ? (value + 1) / 2 : value;
+      const std::size_t padded = bytes + (bytes & 1);
+      const std::size_t available = std::min(bytes, data.size() - i);
+      for (unsigned k = 0; k < value; ++k) {
+        const std::size_t at = four ? k / 2 : k;
+        if (at >= available) break;
+        put(four ? (k % 2 == 0 ? data[i + at] >> 4 : data[i + at] & 0x0F) : data[i + at]);
+      }
+      i += std::min(padded, data.size() - i);
+    }
+  }
+}
+
+Bitmap Decode(std::span<const std::uint8_t> bytes) {
+  const std::uint8_t* file = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size == 0) return Bitmap();
+  if (size < kFileHeaderSize) Fail(kReadError);
+  if (file[0] != 'B' || file[1] != 'M') Fail(kNotValid);
+  const std::uint32_t offsetField = U32(file + 10);
+
+  if (size < kFileHeaderSize + 4) Fail(kReadError);
+  const std::uint32_t headerSize = U32(file + kFileHeaderSize);
+  if (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize) Fail(kNotValid);
+  if (std::uint64_t{headerSize} > size - kFileHeaderSize) Fail(kReadError);
+  const std::uint8_t* h = file + kFileHeaderSize;
+
+  Layout layout;
+  HeaderStyle style = HeaderStyle::Windows;
+  int planes = 0;
+  std::uint64_t colours = 0;
+  std::size_t entrySize = 4;
+  std::uint64_t tableStart = kFileHeaderSize + std::uint64_t{headerSize};
+  if (headerSize == kCoreHeaderSize) {
+    style = HeaderStyle::Os2;
+    layout.Width = U16(h + 4);
+    layout.Height = U16(h + 6);
+    planes = U16(h + 8);
+    layout.BitsPerPixel = U16(h + 10);
+    entrySize = 3;
+  } else {
+    const auto width = static_cast<std::int32_t>(U32(h + 4));
+    const auto height = static_cast<std::int32_t>(U32(h + 8));
+    planes = U16(h + 12);
+    layout.BitsPerPixel = U16(h + 14);
+    layout.Compression = U32(h + 16);
+    layout.ImageSize = U32(h + 20);
+    colours = U32(h + 32);
+    if (width < 0 || height == std::numeric_limits<std::int32_t>::min()) Fail(kNotValid);
+    layout.Width = width;
+    layout.Height = height < 0 ? -height : height;
+    layout.TopDown = height < 0;
+  }
+  if (planes != 1) Fail(kNotValid);
+
+  const int bpp = layout.BitsPerPixel;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) Fail(kNotValid);
+  switch (layout.Compression) {
+    case kRgb:
+      break;
+    case kRle8:
+      if (bpp != 8) Fail(kNotValid);
+      break;
+    case kRle4:
+      if (bpp != 4) Fail(kNotValid);
+      break;
+    case kBitFields:
+      if (bpp != 16 && bpp != 32) Fail(kNotValid);
+      break;
+    default:
+      Fail(kNotValid);
+  }
+
+  if (layout.Compression == kBitFields) {
+    const std::uint8_t* masks = h + kInfoHeaderSize;
+    if (headerSize < kHeaderWithMasks) {
+      // A short header is followed by the three masks, before the colour table.
+      if (tableStart + 12 > size) Fail(kReadError);
+      masks = file + tableStart;
+      tableStart += 12;
+    }
+    layout.Masks = {U32(masks), U32(masks + 4), U32(masks + 8)};
+  } else if (bpp == 16) {
+    layout.Masks = {0x7C00, 0x03E0, 0x001F};
+  } else if (bpp == 32) {
+    layout.Masks = {0xFF0000, 0x00FF00, 0x0000FF};
+  }
+
+  if (colours == 0 && bpp <= 8) colours = std::uint64_t{1} << bpp;
+  const std::uint64_t tableBytes = colours * entrySize;
+  if (tableBytes > size - std::min<std::uint64_t>(tableStart, size) || tableStart > size) Fail(kReadError);
+  std::vector<PaletteEntry> palette(static_cast<std::size_t>(std::min<std::uint64_t>(colours, 256)));
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const std::uint8_t* e = file + tableStart + i * entrySize;
+    palette[i] = PaletteEntry{e[0], e[1], e[2], 0};
+  }
+  const std::uint64_t directStart = tableStart + tableBytes;
+
+  auto finish = [&](Bitmap bitmap) {
+    bitmap.Palette = std::move(palette);
+    bitmap.Style = style;
+    return bitmap;
+  };
+  if (layout.Width == 0 || layout.Height == 0) return finish(Bitmap(layout.Width, layout.Height, 24));
+  if (Bitmap::StoreSizeFor(layout.Width, layout.Height, 24) == 0) Fail(kNotValid);
+
+  if (layout.Compression == kRle8 || layout.Compression == kRle4) {
+    std::uint64_t start = directStart;
+    if (offsetField > start && offsetField < size) start = offsetField;
+    std::uint64_t length = size - std::min<std::uint64_t>(start, size);
+    if (layout.ImageSize != 0 && layout.ImageSize < length) length = layout.ImageSize;
+    const std::uint64_t area = std::uint64_t(layout.Width) * std::uint64_t(layout.Height);
+    if (area / kRlePixelsPerByte > length) Fail(kNotValid);
+    Bitmap out(layout.Width, layout.Height, 24);
+    const auto background = LookupFor(palette)[0];
+    if (background != std::array<std::uint8_t, 3>{0, 0, 0}) {
+      for (std::int32_t y = 0; y < layout.Height; ++y) {
+        std::uint8_t* row = out.MutableRow(y);
+        for (std::int32_t x = 0; x < layout.Width; ++x) std::memcpy(row + x * 3, background.data(), 3);
+      }
+    }
+    DecodeRunLength(bytes.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length)), layout, palette,
+                    out);
+    return finish(std::move(out));
+  }
+
+  // Uncompressed: every row must be there; only the last row's padding may be missing.
+  const std::uint64_t srcStride = Bitmap::StrideFor(layout.Width, bpp);
+  const std::uint64_t rowBytes = (std::uint64_t(layout.Width) * std::uint64_t(bpp) + 7) / 8;
+  const std::uint64_t lowerRows = std::uint64_t(layout.Height) - 1;
+  if (srcStride == 0 || (lowerRows != 0 && srcStride > (std::numeric_limits<std::uint64_t>::max() - rowBytes) / lowerRows)) {
+    Fail(kNotValid);
+  }
+  const std::uint64_t needed = srcStride * lowerRows + rowBytes;
+  std::uint64_t start = directStart;
+  if (offsetField > start && offsetField <= size && needed <= size - offsetField) start = offsetField;
+  if (start > size || needed > size - start) Fail(kReadError);
+  Bitmap out = Bitmap::ForOverwrite(layout.Width, layout.Height, 24);
+  DecodeUncompressed(file + start, layout, palette, out);
+  return finish(std::move(out));
+}
+
+}  // namespace
+
+Bitmap ReadBmp(std::span<const std::uint8_t> bytes) {
+  try {
+    return Decode(bytes);
+  } catch (const std::bad_alloc&) {
+    throw Error(kNotValid);
+  } catch (const std::length_error&) {
+    throw Error(kNotValid);
+  }
+}
+
+Bitmap ReadBmpFile(const std::string& path) {
+  FileBytes bytes;
+  try {
+    bytes = ReadWholeFile(path);
+  } catch (const std::bad_alloc&) {
+    throw Error(kNotValid);
+  }
+  return ReadBmp(bytes.View());
+}
+
+}  // namespace punctara
