@@ -108,7 +108,7 @@ class PointerController {
   std::int32_t dragOffsetY_ = 0;
   CaptureKind capture_ = CaptureKind::None;
   std::int32_t capturePosition_ = 0;
-  std::int32_t wheelAccumulator_ = 0;
+  std::int64_t wheelAccumulator_ = 0;
 };
 
 }  // namespace punctara

@@ -1,0 +1,99 @@
+// Grid of buckets over the markers' corners for topmost-first hit tests.
+#include "interaction/MarkerHitIndex.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace punctara {
+
+namespace {
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+bool Hittable(const Marker& m) { return m.Width > 0 && m.Height > 0; }
+
+bool Contains(const Marker& m, std::int64_t x, std::int64_t y) {
+  return m.Left <= x && x < std::int64_t{m.Left} + m.Width && m.Top <= y && y < std::int64_t{m.Top} + m.Height;
+}
+
+}  // namespace
+
+void MarkerHitIndex::Build(std::span<const Marker> markers) {
+  entries_.clear();
+  cellStart_.clear();
+  maxSize_ = 0;
+  std::int64_t maxLeft = std::numeric_limits<std::int64_t>::min(), maxTop = maxLeft;
+  minLeft_ = std::numeric_limits<std::int64_t>::max();
+  minTop_ = minLeft_;
+  std::size_t count = 0;
+  for (const Marker& m : markers) {
+    if (!Hittable(m)) continue;
+    ++count;
+    maxSize_ = std::max<std::int64_t>({maxSize_, m.Width, m.Height});
+    minLeft_ = std::min<std::int64_t>(minLeft_, m.Left);
+    minTop_ = std::min<std::int64_t>(minTop_, m.Top);
+    maxLeft = std::max<std::int64_t>(maxLeft, m.Left);
+    maxTop = std::max<std::int64_t>(maxTop, m.Top);
+  }
+  if (count == 0) return;
+
+  // A cell never smaller than a marker keeps a query to at most 2 x 2 cells;
+  // cells grow until there are at most about two per marker.
+  const auto budget = static_cast<std::int64_t>(2 * count + 16);
+  cell_ = maxSize_;
+  for (;;) {
+    columns_ = (maxLeft - minLeft_) / cell_ + 1;
+    rows_ = (maxTop - minTop_) / cell_ + 1;
+    if (columns_ <= budget && rows_ <= budget && columns_ * rows_ <= budget) break;
+    cell_ *= 2;
+  }
+
+  // Counting sort of positions by cell; positions stay ascending in each cell.
+  const auto cells = static_cast<std::size_t>(columns_ * rows_);
+  cellStart_.assign(cells + 1, 0);
+  const auto cellOf = [this](const Marker& m) {
+    return static_cast<std::size_t>(((m.Top - minTop_) / cell_) * columns_ + (m.Left - minLeft_) / cell_);
+  };
+  for (const Marker& m : markers)
+    if (Hittable(m)) ++cellStart_[cellOf(m) + 1];
+  for (std::size_t i = 1; i <= cells; ++i) cellStart_[i] += cellStart_[i - 1];
+  entries_.resize(count);
+  std::vector<std::uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
+  for (std::size_t i = 0; i < markers.size(); ++i)
+    if (Hittable(markers[i])) entries_[next[cellOf(markers[i])]++] = static_cast<std::int32_t>(i + 1);
+}
+
+std::int32_t MarkerHitIndex::TopmostAt(const MarkerTable& table, std::int64_t x, std::int64_t y) {
+  if (!built_ || version_ != table.Version()) {
+    Build(table.Markers());
+    version_ = table.Version();
+    built_ = true;
+  }
+  if (entries_.empty()) return 0;
+  // Squares that can contain x have their left edge in x - maxSize + 1 .. x.
+  const std::int64_t firstColumn = std::max<std::int64_t>(0, FloorDiv(x - maxSize_ + 1 - minLeft_, cell_));
+  const std::int64_t lastColumn = std::min<std::int64_t>(columns_ - 1, FloorDiv(x - minLeft_, cell_));
+  const std::int64_t firstRow = std::max<std::int64_t>(0, FloorDiv(y - maxSize_ + 1 - minTop_, cell_));
+  const std::int64_t lastRow = std::min<std::int64_t>(rows_ - 1, FloorDiv(y - minTop_, cell_));
+  const std::span<const Marker> markers = table.Markers();
+  std::int32_t best = 0;
+  for (std::int64_t row = firstRow; row <= lastRow; ++row) {
+    for (std::int64_t column = firstColumn; column <= lastColumn; ++column) {
+      const auto cell = static_cast<std::size_t>(row * columns_ + column);
+      for (std::uint32_t k = cellStart_[cell + 1]; k > cellStart_[cell]; --k) {
+        const std::int32_t position = entries_[k - 1];
+        if (position <= best) break;
+        if (Contains(markers[static_cast<std::size_t>(position - 1)], x, y)) {
+          best = position;
+          break;
+        }
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace punctara

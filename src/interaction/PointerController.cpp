@@ -1,0 +1,169 @@
+// The pointer state machine of the image view: routing by capture and topmost
+// hit, then the press, move and release work of the image and the markers.
+#include "interaction/PointerController.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace punctara {
+
+namespace {
+
+constexpr std::int32_t kWheelDelta = 120;
+constexpr std::int32_t kWheelStep = 5;
+
+std::int32_t Wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+
+std::int32_t Saturate32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+PointerController::PointerController(MarkerTable& table, Picture& picture, PointerHost& host)
+    : table_(table), picture_(picture), host_(host) {}
+
+void PointerController::CheckCapture() {
+  // A capture belongs to a table position and ends when that position goes.
+  if (capture_ == CaptureKind::Marker && capturePosition_ > table_.Count()) CancelCapture();
+}
+
+void PointerController::CancelCapture() {
+  capture_ = CaptureKind::None;
+  capturePosition_ = 0;
+}
+
+void PointerController::MarkersChanged() { CheckCapture(); }
+
+PointerController::Target PointerController::TargetAt(ViewPoint point) {
+  const ImageExtent view = host_.ViewSize();
+  if (point.X < 0 || point.Y < 0 || point.X >= view.Width || point.Y >= view.Height) return {};
+  const ViewPoint origin = host_.ImageOrigin();
+  const std::int64_t x = std::int64_t{point.X} - origin.X;
+  const std::int64_t y = std::int64_t{point.Y} - origin.Y;
+  if (const std::int32_t position = hitIndex_.TopmostAt(table_, x, y)) return {CaptureKind::Marker, position};
+  const ImageExtent image = host_.Image1Extent();
+  if (x >= 0 && y >= 0 && x < image.Width && y < image.Height) return {CaptureKind::Image, 0};
+  return {};
+}
+
+PointerController::Target PointerController::CurrentTarget(ViewPoint point) {
+  CheckCapture();
+  if (capture_ != CaptureKind::None) return {capture_, capturePosition_};
+  return TargetAt(point);
+}
+
+std::int32_t PointerController::MarkerAt(ViewPoint point) {
+  const Target target = TargetAt(point);
+  return target.Kind == CaptureKind::Marker ? target.Position : 0;
+}
+
+void PointerController::FocusRule() {
+  if (!host_.HasFocus()) host_.TakeFocus();
+}
+
+void PointerController::Press(MouseButton button, ViewPoint point) {
+  const Target target = CurrentTarget(point);
+  if (capture_ == CaptureKind::None && button == MouseButton::Left) {
+    // The left button's capture goes to what was pressed, or to the view itself.
+    capture_ = target.Kind == CaptureKind::None ? CaptureKind::View : target.Kind;
+    capturePosition_ = target.Position;
+  }
+  switch (target.Kind) {
+    case CaptureKind::Image:
+      FocusRule();
+      pressedOnImage_ = true;
+      break;
+    case CaptureKind::Marker: {
+      // The grab point is taken from the square as the press found it, even if
+      // the focus change below resizes the markers.
+      const ViewPoint origin = host_.ImageOrigin();
+      const Marker& m = table_.At(target.Position);
+      const std::int64_t x = std::int64_t{point.X} - origin.X - m.Left;
+      const std::int64_t y = std::int64_t{point.Y} - origin.Y - m.Top;
+      FocusRule();
+      if (button == MouseButton::Left) {
+        dragOffsetX_ = Wrap32(x);
+        dragOffsetY_ = Wrap32(y);
+      }
+      break;
+    }
+    case CaptureKind::None:
+    case CaptureKind::View:
+      break;
+  }
+}
+
+void PointerController::Move(ButtonState buttons, ViewPoint point) {
+  const Target target = CurrentTarget(point);
+  if (target.Kind != CaptureKind::Image && target.Kind != CaptureKind::Marker) return;
+  const ViewPoint origin = host_.ImageOrigin();
+  const std::int64_t x = std::int64_t{point.X} - origin.X;
+  const std::int64_t y = std::int64_t{point.Y} - origin.Y;
+  Readout(x, y);
+  if (target.Kind == CaptureKind::Marker && buttons.Left) DragMarker(target.Position, x, y);
+}
+
+void PointerController::Release(MouseButton button, ViewPoint point) {
+  const Target target = CurrentTarget(point);
+  const bool endsCapture = capture_ != CaptureKind::None && button == MouseButton::Left;
+  if (target.Kind == CaptureKind::Image) {
+    if (pressedOnImage_) {
+      pressedOnImage_ = false;
+      const ViewPoint origin = host_.ImageOrigin();
+      if (button == MouseButton::Left) {
+        if (table_.Count() < MarkerTable::kCapacity)
+          table_.AddMarker(host_.CurrentClass(), Saturate32(std::int64_t{point.X} - origin.X),
+                           Saturate32(std::int64_t{point.Y} - origin.Y));
+      } else if (button == MouseButton::Right) {
+        table_.RemoveLastMarker();
+      }
+    }
+  } else if (target.Kind == CaptureKind::Marker && button == MouseButton::Right) {
+    table_.RemoveMarkerAt(target.Position);
+  }
+  if (endsCapture) CancelCapture();
+  CheckCapture();
+}
+
+void PointerController::DragMarker(std::int32_t position, std::int64_t x, std::int64_t y) {
+  // The grab point follows the pointer but stays on the image, far edges included.
+  const ImageExtent image = host_.Image1Extent();
+  const std::int64_t gx = std::clamp<std::int64_t>(x, 0, std::max<std::int64_t>(0, image.Width));
+  const std::int64_t gy = std::clamp<std::int64_t>(y, 0, std::max<std::int64_t>(0, image.Height));
+  const std::int32_t left = Wrap32(gx - dragOffsetX_);
+  const std::int32_t top = Wrap32(gy - dragOffsetY_);
+  const Marker& m = table_.At(position);
+  if (m.Left != left || m.Top != top) table_.MoveMarker(position, left, top);
+}
+
+void PointerController::Readout(std::int64_t x, std::int64_t y) {
+  // Reading pixels turns an empty picture into a 0 x 0 bitmap; outside the
+  // bitmap every channel reads 255.
+  const Colour colour = picture_.GetBitmap().PixelColour(x, y);
+  ReadoutTexts texts;
+  texts.R = "R: " + std::to_string(colour & 0xFF);
+  texts.G = "G: " + std::to_string((colour >> 8) & 0xFF);
+  texts.B = "B: " + std::to_string((colour >> 16) & 0xFF);
+  texts.Position = std::to_string(x) + "," + std::to_string(y);
+  host_.ShowReadout(texts);
+}
+
+void PointerController::Wheel(std::int32_t angleDelta) {
+  // The event reaches the view twice (once from where it arrived, once more
+  // from the window, since no handler marks it handled), and each pass counts
+  // the rotation: one notch of 120 scrolls twice by 5 pixels.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!host_.HasFocus()) return;
+    wheelAccumulator_ += angleDelta;
+    // Steps in one direction, each limited to the scroll range, add up to one
+    // step of their sum, so a burst of notches is applied at once.
+    const std::int64_t notches = wheelAccumulator_ / kWheelDelta;
+    wheelAccumulator_ -= notches * kWheelDelta;
+    if (notches != 0)
+      host_.SetVertScrollPosition(Saturate32(std::int64_t{host_.VertScrollPosition()} - notches * kWheelStep));
+  }
+}
+
+}  // namespace punctara
