@@ -98,6 +98,22 @@ void BM_ImportFullTable(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportFullTable)->Unit(benchmark::kMillisecond);
 
+// Reading alone, without a table: what counting marker files costs per file.
+void BM_ReadFullTableFileCounting(benchmark::State& state) {
+  const std::string path = Scratch().File("count.txt");
+  {
+    Document doc;
+    Fill(doc.table);
+    punctara::WriteMarkerTextFile(path, doc.table);
+  }
+  for (auto _ : state) {
+    int placed = 0;
+    punctara::ReadMarkerTextFile(path, [&](MarkerClass, std::int32_t, std::int32_t) { ++placed; });
+    benchmark::DoNotOptimize(placed);
+  }
+}
+BENCHMARK(BM_ReadFullTableFileCounting)->Unit(benchmark::kMillisecond);
+
 // Reads `path` once per iteration and reports how far peak memory rose.
 void ImportWithFlatMemory(benchmark::State& state, const std::string& path, std::uint64_t bytes) {
   long growth = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "textio/IoErrorCodes.h"
+#include "textio/WholeNumber.h"
 
 namespace punctara {
 
@@ -60,20 +61,7 @@ std::optional<std::int32_t> ParseNumber(std::string_view token) {
     }
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
   }
-  bool negative = false;
-  if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
-    negative = token[0] == '-';
-    token.remove_prefix(1);
-  }
-  if (token.empty()) return std::nullopt;
-  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
-  std::int64_t value = 0;
-  for (char c : token) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > limit) return std::nullopt;
-  }
-  return static_cast<std::int32_t>(negative ? -value : value);
+  return ParseWholeNumber(token);
 }
 
 // Buffered bytes of the source. The end is sticky: the physical end, the
