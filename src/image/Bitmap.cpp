@@ -52,6 +52,20 @@ Bitmap Bitmap::ForOverwrite(std::int32_t width, std::int32_t height, int bitsPer
   return bitmap;
 }
 
+Bitmap Bitmap::Filled(std::int32_t width, std::int32_t height, int bitsPerPixel, Colour colour) {
+  Bitmap bitmap = ForOverwrite(width, height, bitsPerPixel);
+  if (bitmap.IsEmpty()) return bitmap;
+  const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                                 static_cast<std::uint8_t>(colour), 0};
+  const std::size_t step = static_cast<std::size_t>(bitsPerPixel) / 8;
+  std::uint8_t* first = bitmap.pixels_.get();
+  for (std::int32_t x = 0; x < bitmap.width_; ++x) std::memcpy(first + x * step, pixel, step);
+  for (std::int32_t y = 1; y < bitmap.height_; ++y) {
+    std::memcpy(first + static_cast<std::size_t>(y) * bitmap.stride_, first, bitmap.stride_);
+  }
+  return bitmap;
+}
+
 std::uint8_t* Bitmap::MutableData() {
   if (!pixels_) return nullptr;
   if (pixels_.use_count() > 1) {

@@ -30,6 +30,8 @@ class Bitmap {
   // A bitmap whose pixel bytes are left unset (only the row padding is 0),
   // for decoders that write every pixel: a large picture is not cleared twice.
   static Bitmap ForOverwrite(std::int32_t width, std::int32_t height, int bitsPerPixel);
+  // A 24- or 32-bit bitmap of one colour (0x00BBGGRR; the fourth byte is 0).
+  static Bitmap Filled(std::int32_t width, std::int32_t height, int bitsPerPixel, Colour colour);
 
   std::int32_t Width() const { return width_; }
   std::int32_t Height() const { return height_; }

@@ -1,0 +1,187 @@
+// JPEG decoder for Open image: libjpeg-turbo reading from memory.
+//
+// Decoding uses full scale, the floating-point inverse DCT, block smoothing
+// and fancy upsampling. Three-component files land in the bitmap's rows as
+// blue, green, red with no copy; one-component files go through libjpeg's
+// one-pass colour quantiser (236 colours, Floyd-Steinberg dithering) into an
+// 8-bit bitmap whose palette is the colour map. Warnings are silent, so a
+// file cut short still decodes with libjpeg's fill for the missing data.
+//
+// Choices:
+// - Four-component files (CMYK, YCCK) are converted to colour. Files with
+//   Adobe's marker hold inverted CMYK, as Adobe's programs write it; others
+//   plain CMYK. Other colour layouts fail with libjpeg's "unsupported colour
+//   conversion" (JPEG error #25).
+// - A picture may hold at most kPixelsPerByte pixels per byte of the file,
+//   checked with the header, before anything large is allocated: a few bytes
+//   that declare 65500 x 65500 pixels are refused as too big (#40) instead of
+//   being decoded into gigabytes of fill. Real files, even flat progressive
+//   ones, stay far below it.
+// - A pixel store that cannot be allocated is libjpeg's "insufficient
+//   memory" (#53).
+#include "image/JpegReader.h"
+
+#include <jerror.h>
+
+#include <new>
+#include <vector>
+
+#include "common/Error.h"
+#include "image/ImageFiles.h"
+#include "image/JpegErrors.h"
+
+namespace punctara {
+
+namespace {
+
+constexpr std::uint64_t kPixelsPerByte = 65536;
+constexpr int kGreyColours = 236;
+
+// Owns one libjpeg decompressor; the phases below each set the jump first.
+struct Decompressor {
+  jpeg_decompress_struct Info{};
+  JpegErrorManager Errors;
+  bool Created = false;
+
+  Decompressor() { Info.err = UseJpegErrorManager(Errors); }
+  ~Decompressor() {
+    if (Created) jpeg_destroy_decompress(&Info);
+  }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+};
+
+// What the start of decoding found out, in plain values.
+struct Started {
+  JDIMENSION Width = 0, Height = 0;
+  bool Grey = false, Cmyk = false, Inverted = false;
+  int Colours = 0;
+  JSAMPLE ColourMap[256] = {};
+};
+
+// Each phase returns 0 or the libjpeg message code of the fatal error.
+int ReadHeaderPhase(Decompressor& d, const std::uint8_t* data, std::size_t size) {
+  if (setjmp(d.Errors.Jump)) return d.Errors.Code;
+  jpeg_create_decompress(&d.Info);
+  d.Created = true;
+  jpeg_mem_src(&d.Info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&d.Info, TRUE);
+  const std::uint64_t pixels = std::uint64_t{d.Info.image_width} * d.Info.image_height;
+  if (pixels / kPixelsPerByte > size) return JERR_IMAGE_TOO_BIG;
+  return 0;
+}
+
+int StartPhase(Decompressor& d, Started& started) {
+  if (setjmp(d.Errors.Jump)) return d.Errors.Code;
+  jpeg_decompress_struct& info = d.Info;
+  info.scale_num = 1;
+  info.scale_denom = 1;
+  info.dct_method = JDCT_FLOAT;
+  info.do_block_smoothing = TRUE;
+  info.do_fancy_upsampling = TRUE;
+  if (info.num_components == 1) {
+    info.quantize_colors = TRUE;
+    info.desired_number_of_colors = kGreyColours;
+    info.dither_mode = JDITHER_FS;
+  } else if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+    info.out_color_space = JCS_CMYK;
+  } else {
+    info.out_color_space = JCS_EXT_BGR;
+  }
+  jpeg_start_decompress(&info);
+  started.Width = info.output_width;
+  started.Height = info.output_height;
+  started.Grey = info.quantize_colors;
+  started.Cmyk = info.out_color_space == JCS_CMYK;
+  started.Inverted = info.saw_Adobe_marker;
+  if (started.Grey) {
+    started.Colours = info.actual_number_of_colors;
+    for (int i = 0; i < started.Colours && i < 256; ++i) started.ColourMap[i] = info.colormap[0][i];
+  }
+  return 0;
+}
+
+std::uint8_t Scale(unsigned a, unsigned b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
+
+int ReadRowsPhase(Decompressor& d, JSAMPROW* rows, bool cmyk, bool inverted) {
+  if (setjmp(d.Errors.Jump)) return d.Errors.Code;
+  jpeg_decompress_struct& info = d.Info;
+  if (!cmyk) {
+    while (info.output_scanline < info.output_height) {
+      jpeg_read_scanlines(&info, rows + info.output_scanline, info.output_height - info.output_scanline);
+    }
+  } else {
+    JSAMPARRAY buffer = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                  info.output_width * 4, 1);
+    while (info.output_scanline < info.output_height) {
+      std::uint8_t* out = rows[info.output_scanline];
+      jpeg_read_scanlines(&info, buffer, 1);
+      const JSAMPLE* in = buffer[0];
+      for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4, out += 3) {
+        const unsigned c = in[0], m = in[1], y = in[2], k = in[3];
+        if (inverted) {
+          out[0] = Scale(y, k);
+          out[1] = Scale(m, k);
+          out[2] = Scale(c, k);
+        } else {
+          out[0] = Scale(255 - y, 255 - k);
+          out[1] = Scale(255 - m, 255 - k);
+          out[2] = Scale(255 - c, 255 - k);
+        }
+      }
+    }
+  }
+  jpeg_finish_decompress(&info);
+  return 0;
+}
+
+void ThrowIf(int code) {
+  if (code != 0) throw Error(JpegErrorText(code));
+}
+
+}  // namespace
+
+void CheckJpegHeader(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;
+  Decompressor d;
+  ThrowIf(ReadHeaderPhase(d, bytes.data(), bytes.size()));
+}
+
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
+  Decompressor d;
+  ThrowIf(ReadHeaderPhase(d, bytes.data(), bytes.size()));
+  Started started;
+  ThrowIf(StartPhase(d, started));
+  Bitmap bitmap;
+  std::vector<JSAMPROW> rows;
+  try {
+    bitmap = Bitmap::ForOverwrite(static_cast<std::int32_t>(started.Width), static_cast<std::int32_t>(started.Height),
+                                  started.Grey ? 8 : 24);
+    rows.resize(started.Height);
+  } catch (const std::bad_alloc&) {
+    throw Error(JpegErrorText(JERR_OUT_OF_MEMORY));
+  }
+  for (JDIMENSION y = 0; y < started.Height; ++y) rows[y] = bitmap.MutableRow(static_cast<std::int32_t>(y));
+  ThrowIf(ReadRowsPhase(d, rows.data(), started.Cmyk, started.Inverted));
+  if (started.Grey) {
+    bitmap.Palette.resize(static_cast<std::size_t>(started.Colours));
+    for (int i = 0; i < started.Colours; ++i) {
+      const std::uint8_t v = started.ColourMap[i];
+      bitmap.Palette[static_cast<std::size_t>(i)] = PaletteEntry{v, v, v, 0};
+    }
+  }
+  return bitmap;
+}
+
+Bitmap ReadJpegFile(const std::string& path) {
+  FileBytes bytes;
+  try {
+    bytes = ReadWholeFile(path);
+  } catch (const std::bad_alloc&) {
+    throw Error(JpegErrorText(JERR_OUT_OF_MEMORY));
+  }
+  CheckJpegHeader(bytes.View());
+  return DecodeJpeg(bytes.View());
+}
+
+}  // namespace punctara

@@ -1,0 +1,25 @@
+// Reads JPEG files for Open image through libjpeg, from memory.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "image/Bitmap.h"
+
+namespace punctara {
+
+// Parses the header of a JPEG held in memory, requiring an image; throws
+// Error "JPEG error #%d" when libjpeg refuses it. An empty input passes: it
+// is found out only when decoding.
+void CheckJpegHeader(std::span<const std::uint8_t> bytes);
+
+// Decodes a JPEG held in memory at full size: colour files to a 24-bit
+// bitmap, grey files through libjpeg's colour map of 236 levels to an 8-bit
+// bitmap whose palette is that map. Throws Error "JPEG error #%d".
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes);
+
+// Reads the whole file, checks its header, decodes it.
+Bitmap ReadJpegFile(const std::string& path);
+
+}  // namespace punctara
