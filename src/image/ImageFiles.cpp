@@ -6,8 +6,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
+
 #include "common/Error.h"
 #include "common/SafeFile.h"
+#include "image/BmpReader.h"
+#include "image/BmpWriter.h"
+#include "image/ConvertTo24.h"
+#include "image/DrawMarkers.h"
+#include "image/ExtensionKey.h"
+#include "image/JpegErrors.h"
+#include "image/JpegReader.h"
+#include "image/JpegWriter.h"
+#include "image/MaskOverlay.h"
+#include <jerror.h>  // after jpeglib.h, which JpegErrors.h brings
 
 namespace punctara {
 
@@ -28,7 +40,68 @@ class FileDescriptor {
   int fd_;
 };
 
+constexpr const char* kOutOfMemory = "Out of memory";
+
+bool IsBmpName(const std::string& path) { return ExtensionKey(path) == ".BMP"; }
+
 }  // namespace
+
+void OpenImageInto(Picture& picture, const std::string& path) {
+  if (IsBmpName(path)) {
+    picture.Assign(ReadBmpFile(path));  // already 24 bits: BMPs decode straight to them
+    return;
+  }
+  // The file is read and its header parsed before the picture is touched; an
+  // empty file passes that and fails in decoding, after the picture was asked
+  // for its bitmap.
+  try {
+    const FileBytes bytes = ReadWholeFile(path);
+    CheckJpegHeader(bytes.View());
+    Bitmap& target = picture.GetBitmap();
+    Bitmap decoded = DecodeJpeg(bytes.View());
+    ConvertTo24(decoded);
+    target = std::move(decoded);
+  } catch (const std::bad_alloc&) {
+    throw Error(JpegErrorText(JERR_OUT_OF_MEMORY));
+  }
+}
+
+bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& path) {
+  if (!IsBmpName(path)) return false;
+  const Bitmap mask = ReadBmpFile(path);
+  try {
+    OverlayMask(picture, controlSize, mask);
+  } catch (const std::bad_alloc&) {
+    throw Error(kOutOfMemory);
+  }
+  return true;
+}
+
+void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers) {
+  Bitmap working = picture.Peek();  // shares the pixels until a marker is drawn
+  try {
+    DrawMarkers(working, markers);
+  } catch (const std::bad_alloc&) {
+    throw Error(kOutOfMemory);
+  }
+  if (IsBmpName(path)) {
+    WriteBmpFile(path, working);
+  } else {
+    WriteJpegFile(path, working);
+  }
+}
+
+void SaveMarkerBitmapFile(const std::string& path, ImageExtent controlSize, std::span<const Marker> markers) {
+  Bitmap bitmap;
+  try {
+    // White at the true-colour screen's depth.
+    bitmap = Bitmap::Filled(controlSize.Width, controlSize.Height, 32, 0xFFFFFF);
+    DrawMarkers(bitmap, markers);
+  } catch (const std::bad_alloc&) {
+    throw Error(kOutOfMemory);
+  }
+  WriteBmpFile(path, bitmap);
+}
 
 FileBytes ReadWholeFile(const std::string& path) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

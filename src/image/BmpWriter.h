@@ -1,0 +1,17 @@
+// Writes bitmaps as BMP files (Save image, Save markers as a bitmap).
+#pragma once
+
+#include <string>
+
+#include "image/Bitmap.h"
+#include "image/ImageFiles.h"
+
+namespace punctara {
+
+// Writes the bitmap through a temporary file renamed over the target. An
+// empty bitmap gives a file of 0 bytes. Throws Error "Cannot create file
+// <path>" or "Stream write error"; the previous file then stays as it was.
+// The seam lets tests make the writes fail.
+void WriteBmpFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam = {});
+
+}  // namespace punctara

@@ -1,0 +1,18 @@
+// Writes bitmaps as baseline JPEG files of quality 90 (Save image).
+#pragma once
+
+#include <string>
+
+#include "image/Bitmap.h"
+#include "image/ImageFiles.h"
+
+namespace punctara {
+
+// Compresses the bitmap in memory and writes the stream in one piece through
+// a temporary file renamed over the target. An empty bitmap gives a file of
+// 0 bytes. Throws Error "Cannot create file <path>", "JPEG error #%d" or
+// "Stream write error"; the previous file then stays as it was. The seam
+// lets tests make the writes fail.
+void WriteJpegFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam = {});
+
+}  // namespace punctara
