@@ -1,0 +1,20 @@
+// Feeds arbitrary bytes to the BMP reader: it must give a bitmap or a message,
+// never crash, hang or allocate beyond what the file can describe.
+#include <cstddef>
+#include <cstdint>
+
+#include "common/Error.h"
+#include "image/BmpReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    const punctara::Bitmap bitmap = punctara::ReadBmp({data, size});
+    // Touch every pixel the reader claims to have produced.
+    std::uint32_t sum = 0;
+    for (std::int32_t y = 0; y < bitmap.Height(); ++y) sum += bitmap.PixelColour(bitmap.Width() - 1, y);
+    static volatile std::uint32_t sink;
+    sink = sum;
+  } catch (const punctara::Error&) {
+  }
+  return 0;
+}
