@@ -1,0 +1,47 @@
+// Catches what a command throws and turns it into the error box.
+#include "CommandGuard.h"
+
+#include <exception>
+#include <new>
+
+#include "MessageSink.h"
+#include "common/Error.h"
+
+namespace punctara {
+
+CommandGuard::CommandGuard(MessageSink& messages, QString title) : messages_(messages), title_(std::move(title)) {}
+
+void CommandGuard::Run(const std::function<void()>& command) noexcept {
+  try {
+    command();
+    return;
+  } catch (...) {
+    // Fall through with the exception still current.
+    std::exception_ptr failure = std::current_exception();
+    try {
+      if (cancelCapture_) cancelCapture_();
+    } catch (...) {
+      // Ending a capture must not hide the failure being reported.
+    }
+    try {
+      std::rethrow_exception(failure);
+    } catch (const SilentAbort&) {
+    } catch (const std::bad_alloc&) {
+      Report("Out of memory");
+    } catch (const std::exception& e) {
+      Report(e.what());
+    } catch (...) {
+      Report("Unknown error");
+    }
+  }
+}
+
+void CommandGuard::Report(const std::string& message) noexcept {
+  try {
+    messages_.ShowError(title_, QString::fromStdString(ErrorBoxText(message)));
+  } catch (...) {
+    // Nothing is left to tell the user with; the loop goes on.
+  }
+}
+
+}  // namespace punctara

@@ -1,0 +1,42 @@
+// A status bar of fixed-width panels, the last one reaching to the right end,
+// with a size grip: panel 0 shows menu hints, panels 1 to 4 the readout.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class QSizeGrip;
+
+namespace punctara {
+
+class PanelStatusBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  // One panel per width; the last panel's width is not used.
+  PanelStatusBar(std::vector<int> widths, QWidget* parent = nullptr);
+
+  int PanelCount() const { return static_cast<int>(panels_.size()); }
+  QString PanelText(int index) const { return panels_.at(static_cast<std::size_t>(index)).Text; }
+  void SetPanelText(int index, const QString& text);
+  int PanelWidth(int index) const { return panels_.at(static_cast<std::size_t>(index)).Width; }
+  // A negative width is shown as an empty panel.
+  void SetPanelWidth(int index, int width);
+  // Where the panel lies on the bar.
+  QRect PanelRect(int index) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  struct Panel {
+    int Width = 0;
+    QString Text;
+  };
+  std::vector<Panel> panels_;
+  QSizeGrip* grip_;
+};
+
+}  // namespace punctara

@@ -1,0 +1,408 @@
+// Builds the main window at its laid-out places and wires its controls and
+// menu to the marker table and the file commands.
+#include "Unit1.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QFile>
+#include <QFrame>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ABOUT.h"
+#include "Fonts.h"
+#include "MessageSink.h"
+#include "PanelStatusBar.h"
+#include "ScrollBox.h"
+#include "SpinEdit.h"
+#include "image/ExtensionKey.h"
+#include "image/ImageFiles.h"
+#include "textio/MarkerTextFile.h"
+
+namespace punctara {
+
+TForm1* Form1 = nullptr;
+MarkerClass CurrentClass = MarkerClass::R;
+
+namespace {
+constexpr int kClientWidth = 634;
+constexpr int kClientHeight = 453;
+constexpr QPoint kWindowPosition{191, 105};
+constexpr int kPanelHeight = 41;
+constexpr int kStatusBarHeight = 19;
+// Panels 1 to 4 take the rightmost part of the status bar.
+constexpr int kReadoutWidth = 250;
+constexpr std::int32_t kStartSize = 20;
+constexpr std::int32_t kMinSize = 8;
+constexpr std::int32_t kMaxSize = 100;
+
+// The laid-out label sizes of the counter fields, R G B K.
+constexpr std::array<QSize, kClassCount> kCounterLabelSizes = {QSize(10, 16), QSize(10, 16), QSize(10, 16),
+                                                              QSize(9, 16)};
+constexpr std::array<int, kClassCount> kCounterLefts = {72, 128, 184, 240};
+constexpr std::array<int, kClassCount> kClassButtonLefts = {296, 320, 344, 368};
+constexpr int kLabelSpacing = 3;
+
+QColor ScreenColour(Colour colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
+
+std::string LocalPath(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+
+// The red cross of Clear all, and its grey outline for the disabled state.
+QIcon ClearGlyph() {
+  constexpr int kSize = 18;
+  const auto cross = [](QPainter& p) {
+    p.drawLine(QPointF(4, 4), QPointF(14, 14));
+    p.drawLine(QPointF(14, 4), QPointF(4, 14));
+  };
+  QPixmap normal(kSize, kSize);
+  normal.fill(Qt::transparent);
+  {
+    QPainter p(&normal);
+    p.setPen(QPen(QColor(0xC0, 0, 0), 4, Qt::SolidLine, Qt::SquareCap));
+    cross(p);
+    p.setPen(QPen(QColor(0xFF, 0, 0), 2, Qt::SolidLine, Qt::SquareCap));
+    cross(p);
+  }
+  QPixmap disabled(kSize, kSize);
+  disabled.fill(Qt::transparent);
+  {
+    QPainter p(&disabled);
+    p.setPen(QPen(QColor(0x80, 0x80, 0x80), 4, Qt::SolidLine, Qt::SquareCap));
+    cross(p);
+    p.setPen(QPen(QColor(0xF0, 0xF0, 0xF0), 2, Qt::SolidLine, Qt::SquareCap));
+    cross(p);
+  }
+  QIcon icon;
+  icon.addPixmap(normal, QIcon::Normal);
+  icon.addPixmap(disabled, QIcon::Disabled);
+  return icon;
+}
+
+const QString kOpenPictureFilter = QStringLiteral(
+    "All files (*.*)|*.*|All supported formats (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|"
+    "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp");
+const QString kMaskFilter = QStringLiteral("All files (*.*)|*.*|Bitmaps (*.bmp)|*.bmp");
+const QString kSavePictureFilter = QStringLiteral(
+    "Windows Bitmap (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
+const QString kMarkerBitmapFilter = QStringLiteral("Windows Bitmap (*.bmp)|*.bmp");
+const QString kTextFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+}  // namespace
+
+MarkerTable Markers([] { return Form1 ? Form1->SizeSpinEdit->Value() : kStartSize; },
+                    [] { return Form1 ? Form1->ScrollBox1->Image1Extent() : ImageExtent{}; });
+
+QString LongHint(const QString& hint) {
+  const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+  return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& messages, QWidget* parent)
+    : QMainWindow(parent), title_(title), dialogs_(dialogs), messages_(messages), guard_(messages, title) {
+  Form1 = this;
+  CurrentClass = MarkerClass::R;  // in step with SpeedButtonR being down
+  setFont(SystemFont());
+
+  OpenPictureDialog = {FileDialogSettings::Mode::Open, QStringLiteral("Open image"), kOpenPictureFilter, 2, {}, false,
+                       {}};
+  SavePictureDialog = {FileDialogSettings::Mode::Save, QStringLiteral("Save image"), kSavePictureFilter, 1,
+                       QStringLiteral("bmp"), true, {}};
+  OpenDialog = {FileDialogSettings::Mode::Open, QStringLiteral("Import markers from a text file"), kTextFilter, 1,
+                QStringLiteral("txt"), false, {}};
+  SaveDialog = {FileDialogSettings::Mode::Save, QStringLiteral("Export markers to a text file"), kTextFilter, 1,
+                QStringLiteral("txt"), false, {}};
+
+  auto* client = new QWidget(this);
+  auto* layout = new QVBoxLayout(client);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  // The window may be made smaller than its controls, as any sizeable window.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  setCentralWidget(client);
+
+  BuildPanel();
+  ScrollBox1 = new ScrollBox(Markers, picture_, client);
+  ScrollBox1->setFocusPolicy(Qt::StrongFocus);
+  ScrollBox1->setMinimumSize(0, 0);
+  ScrollBox1->SetCurrentClassSource([] { return CurrentClass; });
+  ScrollBox1->SetCommandRunner([this](const std::function<void()>& work) { RunCommand(work); });
+  guard_.SetCancelCapture([this] { ScrollBox1->CancelCapture(); });
+  BuildStatusBar();
+  layout->addWidget(Panel1);
+  layout->addWidget(ScrollBox1, 1);
+  layout->addWidget(StatusBar);
+  BuildMenu();
+
+  // Tab moves only between the image view and the size field.
+  setTabOrder(ScrollBox1, SizeSpinEdit);
+  setTabOrder(SizeSpinEdit, ScrollBox1);
+  ScrollBox1->setFocus(Qt::OtherFocusReason);
+
+  Markers.SetObserver(this);
+  move(kWindowPosition);
+  resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  Markers.SetObserver(nullptr);
+  if (Form1 == this) {
+    Markers.ClearMarkers();
+    Form1 = nullptr;
+  }
+}
+
+void TForm1::BuildPanel() {
+  Panel1 = new QFrame(centralWidget());
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Panel1->setLineWidth(1);
+  Panel1->setFixedHeight(kPanelHeight);
+  Panel1->setMinimumWidth(0);
+
+  Label2 = new QLabel(QStringLiteral("Counters"), Panel1);
+  Label2->setFont(SansSerifFont(11));
+  Label2->move(8, 16);
+  Label2->adjustSize();  // labels take the size of their text
+
+  for (int i = 0; i < kClassCount; ++i) {
+    const auto cls = static_cast<MarkerClass>(i);
+    const auto index = static_cast<std::size_t>(i);
+    const QString letter(QLatin1Char(ClassLetter(cls)));
+    QPalette classPalette = palette();
+    classPalette.setColor(QPalette::WindowText, ScreenColour(ClassColour(cls)));
+    classPalette.setColor(QPalette::ButtonText, ScreenColour(ClassColour(cls)));
+
+    auto* counter = new QLineEdit(QStringLiteral("0"), Panel1);
+    counter->setReadOnly(true);
+    counter->setFocusPolicy(Qt::ClickFocus);  // no tab stop, but a click selects for copying
+    counter->setFont(SansSerifFont(11));
+    QPalette face = counter->palette();
+    face.setColor(QPalette::Base, palette().color(QPalette::Button));
+    counter->setPalette(face);
+    const QRect field(kCounterLefts[index], 8, 33, 21);
+    counter->setGeometry(field);
+    counter->installEventFilter(this);
+    counters_[index] = counter;
+
+    auto* label = new QLabel(letter, Panel1);
+    label->setPalette(classPalette);
+    label->setAlignment(Qt::AlignCenter);
+    const QSize labelSize = kCounterLabelSizes[index];
+    label->setGeometry(field.left() - labelSize.width() - kLabelSpacing,
+                       field.top() + (field.height() - labelSize.height()) / 2, labelSize.width(), labelSize.height());
+    counterLabels_[index] = label;
+
+    auto* button = new QToolButton(Panel1);
+    button->setText(letter);
+    button->setPalette(classPalette);
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(kClassButtonLefts[index], 8, 23, 22);
+    classButtons_[index] = button;
+  }
+  CounterR = counters_[0];
+  CounterG = counters_[1];
+  CounterB = counters_[2];
+  CounterK = counters_[3];
+  SpeedButtonR = classButtons_[0];
+  SpeedButtonG = classButtons_[1];
+  SpeedButtonB = classButtons_[2];
+  SpeedButtonK = classButtons_[3];
+  // One exclusive group: never all up, a click on the down button fires again.
+  auto* group = new QButtonGroup(Panel1);
+  group->setExclusive(true);
+  for (QToolButton* b : classButtons_) group->addButton(b);
+  SpeedButtonR->setChecked(true);
+  const std::array<void (TForm1::*)(), kClassCount> classHandlers = {
+      &TForm1::SpeedButtonRClick, &TForm1::SpeedButtonGClick, &TForm1::SpeedButtonBClick, &TForm1::SpeedButtonKClick};
+  for (std::size_t i = 0; i < classButtons_.size(); ++i) {
+    connect(classButtons_[i], &QToolButton::clicked, this,
+            [this, handler = classHandlers[i]] { RunCommand([this, handler] { (this->*handler)(); }); });
+  }
+
+  ClearButton = new QPushButton(ClearGlyph(), QStringLiteral("Clear all"), Panel1);
+  ClearButton->setIconSize(QSize(18, 18));
+  ClearButton->setFont(SansSerifFont(13));
+  ClearButton->setFocusPolicy(Qt::ClickFocus);
+  ClearButton->setAutoDefault(false);
+  ClearButton->setGeometry(408, 8, 81, 25);
+  connect(ClearButton, &QPushButton::clicked, this, [this] { RunCommand([this] { ClearButtonClick(); }); });
+
+  Label1 = new QLabel(QStringLiteral("Point size"), Panel1);
+  Label1->setFont(SansSerifFont(11));
+  Label1->move(504, 16);
+  Label1->adjustSize();
+
+  SizeSpinEdit = new SpinEdit(kMinSize, kMaxSize, 1, Panel1);
+  SizeSpinEdit->SetValue(kStartSize);
+  SizeSpinEdit->setGeometry(552, 8, 65, 26);
+  SizeSpinEdit->Editor()->installEventFilter(this);
+  connect(SizeSpinEdit, &SpinEdit::Changed, this, [this] { RunCommand([this] { SizeSpinEditChange(); }); });
+}
+
+void TForm1::BuildStatusBar() {
+  StatusBar = new PanelStatusBar({kClientWidth - kReadoutWidth, 50, 50, 50, 0}, centralWidget());
+  StatusBar->setFont(QFont());  // the system's own font, not the window's
+  StatusBar->setFixedHeight(kStatusBarHeight);
+  StatusBar->setMinimumWidth(0);
+  connect(ScrollBox1, &ScrollBox::Readout, StatusBar, [this](QString r, QString g, QString b, QString position) {
+    StatusBar->SetPanelText(1, r);
+    StatusBar->SetPanelText(2, g);
+    StatusBar->SetPanelText(3, b);
+    StatusBar->SetPanelText(4, position);
+  });
+}
+
+QAction* TForm1::AddMenuEntry(QMenu* menu, const QString& caption, const QKeySequence& shortcut, const QString& hint,
+                              void (TForm1::*handler)()) {
+  QAction* action = menu->addAction(caption);
+  action->setShortcut(shortcut);
+  action->setData(hint);
+  connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+  return action;
+}
+
+void TForm1::WatchMenu(QMenu* menu, const QString& hint) {
+  menu->menuAction()->setData(hint);
+  menu->setFont(QFont());  // menus use the system's font
+  connect(menu, &QMenu::aboutToShow, this, [this, hint] { ShowHint(hint); });
+  connect(menu, &QMenu::hovered, this, [this](QAction* action) { ShowHint(action->data().toString()); });
+  connect(menu, &QMenu::aboutToHide, this, [this] { StatusBar->SetPanelText(0, QString()); });
+}
+
+void TForm1::ShowHint(const QString& hint) { StatusBar->SetPanelText(0, LongHint(hint)); }
+
+void TForm1::BuildMenu() {
+  MainMenu1 = menuBar();
+  MainMenu1->setFont(QFont());
+  File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+  WatchMenu(File1, QStringLiteral("File related commands"));
+  FileOpenItem = AddMenuEntry(File1, QStringLiteral("&Open image"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                              QStringLiteral("Open image|Open image file"), &TForm1::FileOpen1Execute);
+  FileOpenMaskItem = AddMenuEntry(File1, QStringLiteral("Open mask bitmap"), {},
+                                  QStringLiteral("Open mask|Open mask bitmap"), &TForm1::FileOpenMaskItemClick);
+  FileOpenTextFile =
+      AddMenuEntry(File1, QStringLiteral("&Import markers from text"), QKeySequence(Qt::CTRL | Qt::Key_I),
+                   QStringLiteral("Import markers|Import markers from a text file"), &TForm1::FileOpenTextFileClick);
+  FileSaveBitmapItem = AddMenuEntry(File1, QStringLiteral("&Save image"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                                    QStringLiteral("Save image|Save image to a file"), &TForm1::FileSaveBitmap1Execute);
+  FileSaveMaskItem =
+      AddMenuEntry(File1, QStringLiteral("Save markers as a bitmap"), {},
+                   QStringLiteral("Save mask|Save an image with new markers on an empty (white) background"),
+                   &TForm1::FileSaveMaskItemClick);
+  FileSaveTextFile =
+      AddMenuEntry(File1, QStringLiteral("&Export markers to text"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                   QStringLiteral("Export markers|Export markers to a text file"), &TForm1::FileSaveTextFileClick);
+  N1 = File1->addSeparator();
+  FileExitItem = AddMenuEntry(File1, QStringLiteral("E&xit"), {}, QStringLiteral("Exit|Exit application"),
+                              &TForm1::FileExit1Execute);
+  Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
+  WatchMenu(Help1, QStringLiteral("Help topics"));
+  HelpAboutItem =
+      AddMenuEntry(Help1, QStringLiteral("&About..."), {},
+                   QStringLiteral("About|Displays program information, version number, and copyright"),
+                   &TForm1::HelpAbout1Execute);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // A line edit would take Control with E (and other letters) as an editing
+  // key; the menu's shortcuts must work wherever the focus is.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (QAction* action : {FileOpenItem, FileOpenTextFile, FileSaveBitmapItem, FileSaveTextFile}) {
+      if (action && action->shortcut() == pressed) {
+        event->ignore();
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TForm1::CounterChanged(MarkerClass cls, std::uint16_t value) { CounterField(cls)->setText(QString::number(value)); }
+
+void TForm1::MarkersChanged() { ScrollBox1->MarkersChanged(); }
+
+void TForm1::FormCreate() {
+  Markers.ClearMarkers();
+  setWindowTitle(QStringLiteral("[Empty] - ") + title_);
+}
+
+void TForm1::FormResize() {
+  if (StatusBar) StatusBar->SetPanelWidth(0, std::max(0, width() - kReadoutWidth));
+}
+
+void TForm1::FileExit1Execute() { close(); }
+
+void TForm1::ClearButtonClick() {
+  Markers.ClearMarkers();
+  ScrollBox1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::SpeedButtonRClick() { CurrentClass = MarkerClass::R; }
+void TForm1::SpeedButtonGClick() { CurrentClass = MarkerClass::G; }
+void TForm1::SpeedButtonBClick() { CurrentClass = MarkerClass::B; }
+void TForm1::SpeedButtonKClick() { CurrentClass = MarkerClass::K; }
+
+void TForm1::SizeSpinEditChange() { Markers.ResizeMarkers(); }
+
+void TForm1::FileOpen1Execute() {
+  if (!Execute(OpenPictureDialog, dialogs_)) return;
+  OpenImageInto(picture_, LocalPath(OpenPictureDialog.FileName));
+  ScrollBox1->PictureChanged();
+  Markers.ClearMarkers();
+  setWindowTitle(OpenPictureDialog.FileName + QStringLiteral(" - ") + title_);
+}
+
+void TForm1::FileOpenMaskItemClick() {
+  DialogOverride mask(OpenPictureDialog, QStringLiteral("Open mask bitmap"), kMaskFilter);
+  if (!Execute(OpenPictureDialog, dialogs_)) return;
+  if (OpenMaskInto(picture_, ScrollBox1->Image1Extent(), LocalPath(OpenPictureDialog.FileName)))
+    ScrollBox1->PictureChanged();
+}
+
+void TForm1::FileSaveBitmap1Execute() {
+  if (!Execute(SavePictureDialog, dialogs_)) return;
+  SaveImageFile(LocalPath(SavePictureDialog.FileName), picture_, Markers.Markers());
+}
+
+void TForm1::FileSaveMaskItemClick() {
+  DialogOverride markerBitmap(SavePictureDialog, QStringLiteral("Save markers as a bitmap"), kMarkerBitmapFilter);
+  if (!Execute(SavePictureDialog, dialogs_)) return;
+  std::string key = ExtensionKey(LocalPath(SavePictureDialog.FileName));
+  // Only a BMP can hold the marker bitmap: ask again until the name is one.
+  while (key != ".BMP") {
+    messages_.ShowMessage(title_, QStringLiteral("Can not save mask to a ") + QString::fromStdString(key) +
+                                      QStringLiteral(" file"));
+    if (Execute(SavePictureDialog, dialogs_)) key = ExtensionKey(LocalPath(SavePictureDialog.FileName));
+  }
+  SaveMarkerBitmapFile(LocalPath(SavePictureDialog.FileName), ScrollBox1->Image1Extent(), Markers.Markers());
+}
+
+void TForm1::FileOpenTextFileClick() {
+  if (!Execute(OpenDialog, dialogs_)) return;
+  ReadMarkerTextFile(LocalPath(OpenDialog.FileName), Markers);
+}
+
+void TForm1::FileSaveTextFileClick() {
+  if (!Execute(SaveDialog, dialogs_)) return;
+  WriteMarkerTextFile(LocalPath(SaveDialog.FileName), Markers);
+}
+
+void TForm1::HelpAbout1Execute() {
+  if (AboutBox) AboutBox->ShowModal();
+}
+
+}  // namespace punctara

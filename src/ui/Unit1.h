@@ -1,0 +1,141 @@
+// The main window: the tool panel with the counters, class buttons, Clear all
+// and the size field; the image view; the status bar; the menu and the
+// handlers of its commands. Also the module state the rest of the window
+// shares: the one window, the marker table and the current class.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "CommandGuard.h"
+#include "FileDialog.h"
+#include "image/Picture.h"
+#include "model/MarkerTable.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QToolButton;
+
+namespace punctara {
+
+class MessageSink;
+class PanelStatusBar;
+class ScrollBox;
+class SpinEdit;
+
+class TForm1 : public QMainWindow, public MarkerTableObserver {
+  Q_OBJECT
+
+ public:
+  // `title` is the application title; dialogs and message boxes go through
+  // the given runner and sink.
+  TForm1(const QString& title, DialogRunner& dialogs, MessageSink& messages, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Components.
+  PanelStatusBar* StatusBar = nullptr;
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* File1 = nullptr;
+  QAction* FileOpenItem = nullptr;
+  QAction* N1 = nullptr;
+  QAction* FileExitItem = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* HelpAboutItem = nullptr;
+  QLabel* Label1 = nullptr;
+  SpinEdit* SizeSpinEdit = nullptr;
+  FileDialogSettings OpenPictureDialog;
+  QLineEdit* CounterR = nullptr;
+  QLineEdit* CounterG = nullptr;
+  QLineEdit* CounterB = nullptr;
+  QLineEdit* CounterK = nullptr;
+  QToolButton* SpeedButtonR = nullptr;
+  QToolButton* SpeedButtonG = nullptr;
+  QToolButton* SpeedButtonB = nullptr;
+  QToolButton* SpeedButtonK = nullptr;
+  QFrame* Panel1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QAction* FileSaveBitmapItem = nullptr;
+  FileDialogSettings SavePictureDialog;
+  ScrollBox* ScrollBox1 = nullptr;
+  QPushButton* ClearButton = nullptr;
+  QAction* FileSaveMaskItem = nullptr;
+  QAction* FileOpenMaskItem = nullptr;
+  QAction* FileOpenTextFile = nullptr;
+  QAction* FileSaveTextFile = nullptr;
+  FileDialogSettings OpenDialog;
+  FileDialogSettings SaveDialog;
+
+  // Handlers.
+  void FormCreate();
+  void FormResize();
+  void FileExit1Execute();
+  void ClearButtonClick();
+  void SpeedButtonRClick();
+  void SpeedButtonGClick();
+  void SpeedButtonBClick();
+  void SpeedButtonKClick();
+  void SizeSpinEditChange();
+  void FileOpen1Execute();
+  void FileOpenMaskItemClick();
+  void FileSaveBitmap1Execute();
+  void FileSaveMaskItemClick();
+  void FileOpenTextFileClick();
+  void FileSaveTextFileClick();
+  void HelpAbout1Execute();
+
+  // Runs a handler through the application's error handling.
+  void RunCommand(const std::function<void()>& command) { guard_.Run(command); }
+
+  const QString& Title() const { return title_; }
+  QLineEdit* CounterField(MarkerClass cls) const { return counters_[static_cast<std::size_t>(cls)]; }
+  QLabel* CounterLabel(MarkerClass cls) const { return counterLabels_[static_cast<std::size_t>(cls)]; }
+  QToolButton* ClassButton(MarkerClass cls) const { return classButtons_[static_cast<std::size_t>(cls)]; }
+  // The picture of Image1.
+  Picture& Image1Picture() { return picture_; }
+
+  // MarkerTableObserver
+  void CounterChanged(MarkerClass cls, std::uint16_t value) override;
+  void MarkersChanged() override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildPanel();
+  void BuildMenu();
+  void BuildStatusBar();
+  QAction* AddMenuEntry(QMenu* menu, const QString& caption, const QKeySequence& shortcut, const QString& hint,
+                        void (TForm1::*handler)());
+  void WatchMenu(QMenu* menu, const QString& hint);
+  void ShowHint(const QString& hint);
+
+  QString title_;
+  DialogRunner& dialogs_;
+  MessageSink& messages_;
+  CommandGuard guard_;
+  Picture picture_;
+  std::array<QLineEdit*, kClassCount> counters_{};
+  std::array<QLabel*, kClassCount> counterLabels_{};
+  std::array<QToolButton*, kClassCount> classButtons_{};
+};
+
+// The one main window, set as soon as it exists.
+extern TForm1* Form1;
+// The marker table. It reads the marker size from Form1's size field and the
+// image rectangle from Form1's image view.
+extern MarkerTable Markers;
+// The class a left click on the image places; written only by the class buttons.
+extern MarkerClass CurrentClass;
+
+// The long half of a menu hint: the text after its first '|', or all of it.
+QString LongHint(const QString& hint);
+
+}  // namespace punctara
