@@ -1,0 +1,201 @@
+// ScrollBox1: paints the picture and the markers through the shared rasteriser
+// and hands mouse and wheel events to the pointer state machine.
+#include "ScrollBox.h"
+
+#include <QDebug>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <climits>
+#include <exception>
+
+#include "interaction/PointerController.h"
+#include "interaction/ViewRenderer.h"
+
+namespace punctara {
+
+namespace {
+
+int ClampToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT_MAX)); }
+
+bool ButtonOf(Qt::MouseButton qtButton, MouseButton& button) {
+  switch (qtButton) {
+    case Qt::LeftButton:
+      button = MouseButton::Left;
+      return true;
+    case Qt::RightButton:
+      button = MouseButton::Right;
+      return true;
+    case Qt::MiddleButton:
+      button = MouseButton::Middle;
+      return true;
+    default:
+      return false;
+  }
+}
+
+ViewPoint PointOf(const QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  return {p.x(), p.y()};
+}
+
+}  // namespace
+
+// The scroll view as the pointer state machine sees it.
+class ScrollBox::Host : public PointerHost {
+ public:
+  explicit Host(ScrollBox& box) : box_(box) {}
+
+  ViewPoint ImageOrigin() const override {
+    const QPoint origin = box_.ImageOrigin();
+    return {origin.x(), origin.y()};
+  }
+  ImageExtent Image1Extent() const override { return box_.image1_; }
+  ImageExtent ViewSize() const override {
+    const QSize size = box_.viewport()->size();
+    return {size.width(), size.height()};
+  }
+  MarkerClass CurrentClass() const override {
+    return box_.currentClass_ ? box_.currentClass_() : MarkerClass::R;
+  }
+  bool HasFocus() const override { return box_.hasFocus(); }
+  void TakeFocus() override { box_.setFocus(Qt::MouseFocusReason); }
+  void ShowReadout(const ReadoutTexts& texts) override {
+    emit box_.Readout(QString::fromStdString(texts.R), QString::fromStdString(texts.G),
+                      QString::fromStdString(texts.B), QString::fromStdString(texts.Position));
+  }
+  std::int32_t VertScrollPosition() const override { return box_.verticalScrollBar()->value(); }
+  // The scroll bar keeps the position inside its range.
+  void SetVertScrollPosition(std::int32_t position) override { box_.verticalScrollBar()->setValue(position); }
+
+ private:
+  ScrollBox& box_;
+};
+
+ScrollBox::ScrollBox(MarkerTable& table, Picture& picture, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      table_(table),
+      picture_(picture),
+      host_(std::make_unique<Host>(*this)),
+      controller_(std::make_unique<PointerController>(table, picture, *host_)) {
+  // A tab stop; a click takes the focus only through the pointer rules (a
+  // press on the image or a marker), not on the uncovered part of the view.
+  setFocusPolicy(Qt::TabFocus);
+  viewport()->setMouseTracking(true);
+  // Every paint covers the whole viewport.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->setAutoFillBackground(false);
+  UpdateExtent();
+}
+
+ScrollBox::~ScrollBox() = default;
+
+QPoint ScrollBox::ImageOrigin() const {
+  return {-horizontalScrollBar()->value(), -verticalScrollBar()->value()};
+}
+
+void ScrollBox::SetCurrentClassSource(std::function<MarkerClass()> source) { currentClass_ = std::move(source); }
+
+void ScrollBox::SetCommandRunner(CommandRunner runner) { runner_ = std::move(runner); }
+
+void ScrollBox::CancelCapture() { controller_->CancelCapture(); }
+
+void ScrollBox::PictureChanged() {
+  // The image control sizes itself to a picture only when both sides are above 0.
+  const Bitmap& bitmap = picture_.Peek();
+  if (bitmap.Width() > 0 && bitmap.Height() > 0) image1_ = {bitmap.Width(), bitmap.Height()};
+  UpdateExtent();
+  viewport()->update();
+}
+
+void ScrollBox::MarkersChanged() {
+  controller_->MarkersChanged();
+  UpdateExtent();
+  viewport()->update();
+}
+
+void ScrollBox::UpdateExtent() {
+  const ContentSize content = ContentExtent(image1_, table_.Markers());
+  const QSize visible = viewport()->size();
+  const auto setUp = [](QScrollBar* bar, std::int64_t extent, int visibleExtent) {
+    // A page step is nine tenths of what is visible, a line a tenth of a page.
+    const int page = std::max(1, visibleExtent * 9 / 10);
+    bar->setPageStep(page);
+    bar->setSingleStep(std::max(1, page / 10));
+    bar->setRange(0, ClampToInt(extent - visibleExtent));
+  };
+  setUp(horizontalScrollBar(), content.Width, visible.width());
+  setUp(verticalScrollBar(), content.Height, visible.height());
+}
+
+void ScrollBox::Run(const std::function<void()>& work) {
+  if (runner_) {
+    runner_(work);
+    return;
+  }
+  try {
+    work();
+  } catch (const std::exception& e) {
+    controller_->CancelCapture();
+    qWarning("%s", e.what());
+  }
+}
+
+void ScrollBox::paintEvent(QPaintEvent*) {
+  const QSize size = viewport()->size();
+  if (size.isEmpty()) return;
+  if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
+  const QColor window = palette().color(QPalette::Window);
+  const Colour background = static_cast<Colour>(window.red()) | static_cast<Colour>(window.green()) << 8 |
+                            static_cast<Colour>(window.blue()) << 16;
+  const RasterTarget target{frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(),
+                            size.height(), 4};
+  const QPoint origin = ImageOrigin();
+  RenderView(target, picture_.Peek(), table_.Markers(), origin.x(), origin.y(), background, raster_);
+  QPainter painter(viewport());
+  painter.drawImage(0, 0, frame_);
+}
+
+void ScrollBox::mousePressEvent(QMouseEvent* event) {
+  MouseButton button;
+  if (ButtonOf(event->button(), button)) Run([&] { controller_->Press(button, PointOf(event)); });
+  event->accept();
+}
+
+// The second press of a double click acts as a press of its own.
+void ScrollBox::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void ScrollBox::mouseMoveEvent(QMouseEvent* event) {
+  ButtonState held;
+  held.Left = event->buttons().testFlag(Qt::LeftButton);
+  held.Right = event->buttons().testFlag(Qt::RightButton);
+  held.Middle = event->buttons().testFlag(Qt::MiddleButton);
+  Run([&] { controller_->Move(held, PointOf(event)); });
+  event->accept();
+}
+
+void ScrollBox::mouseReleaseEvent(QMouseEvent* event) {
+  MouseButton button;
+  if (ButtonOf(event->button(), button)) Run([&] { controller_->Release(button, PointOf(event)); });
+  event->accept();
+}
+
+void ScrollBox::wheelEvent(QWheelEvent* event) {
+  // Vertical only; the horizontal position never changes by wheel.
+  const int delta = event->angleDelta().y();
+  if (delta != 0) Run([&] { controller_->Wheel(delta); });
+  event->accept();
+}
+
+void ScrollBox::keyPressEvent(QKeyEvent* event) {
+  // The view scrolls by its bars and the wheel only; keys go on to the window.
+  QWidget::keyPressEvent(event);
+}
+
+void ScrollBox::resizeEvent(QResizeEvent*) { UpdateExtent(); }
+
+void ScrollBox::scrollContentsBy(int, int) { viewport()->update(); }
+
+}  // namespace punctara
