@@ -1,0 +1,142 @@
+// Reads punctara-batch's command line.
+#include "BatchArguments.h"
+
+#include <string_view>
+
+#include "textio/WholeNumber.h"
+
+namespace punctara {
+
+namespace {
+
+constexpr std::int32_t kSizeOfNoNumber = 8;  // what the size field reads for a text that is no number
+
+std::optional<BatchVerb> VerbOf(std::string_view word) {
+  if (word == "render") return BatchVerb::Render;
+  if (word == "markers") return BatchVerb::Markers;
+  if (word == "export") return BatchVerb::Export;
+  if (word == "count") return BatchVerb::Count;
+  return std::nullopt;
+}
+
+// "WxH", both sides whole numbers above 0.
+ImageExtent ParseExtent(const std::string& text) {
+  const auto x = text.find_first_of("xX");
+  if (x != std::string::npos) {
+    const auto width = ParseWholeNumber(std::string_view(text).substr(0, x));
+    const auto height = ParseWholeNumber(std::string_view(text).substr(x + 1));
+    if (width && height && *width > 0 && *height > 0) return {*width, *height};
+  }
+  throw UsageError("--extent wants WIDTHxHEIGHT, both above 0, not \"" + text + "\"");
+}
+
+}  // namespace
+
+const char* BatchUsage() {
+  return R"(Usage:
+  punctara-batch render  OUTPUT      [--image IMAGE] [--mask MASK.bmp] [--markers FILE]... [--size N]
+  punctara-batch markers OUTPUT.bmp  [--image IMAGE | --extent WxH] [--markers FILE]... [--size N]
+  punctara-batch export  OUTPUT.txt  [--image IMAGE | --extent WxH] [--markers FILE]... [--size N]
+  punctara-batch count   FILE...
+  punctara-batch --help | --version
+
+Runs Punctara's file commands without its window, in the window's order: open
+the image, lay the mask over it, import each marker file, then write OUTPUT.
+Files written are the same, byte for byte, as the window writes.
+
+Commands:
+  render   Save image: the picture with the markers burnt in; a BMP when the
+           name ends in .bmp (any case), a JPEG of quality 90 otherwise.
+           Without --image and --mask the picture is empty: a file of 0 bytes.
+  markers  Save markers as a bitmap: the markers alone on white, the size of
+           the image (625 x 385, or --extent, without one); BMP names only.
+  export   Export markers to text.
+  count    For each marker file, the markers an import into an empty table
+           places (at most 65535), by class, as CSV on standard output:
+           file,R,G,B,K,total
+
+Options:
+  --image IMAGE    open a picture: BMP when its name ends in .bmp, else JPEG
+  --mask MASK.bmp  lay a BMP over the picture, pure white left transparent
+                   (a name not ending in .bmp loads nothing); may be repeated
+  --markers FILE   import a marker text file; repeat to append more, in order
+  --size N         marker size in pixels, 20 by default; any 32-bit whole
+                   number is used as it is, any other text counts as 8
+  --extent WxH     the image rectangle when there is no image (625x385);
+                   marker centres are kept inside it
+
+Exit status: 0 done; 1 a command failed (its message on standard error;
+nothing is written); 2 the command line is not valid.
+)";
+}
+
+BatchArguments ParseBatchArguments(std::span<const std::string> args) {
+  BatchArguments result;
+  if (args.empty()) throw UsageError("no command given");
+  const std::string& first = args[0];
+  if (first == "--help" || first == "-h" || first == "help") {
+    result.Verb = BatchVerb::Help;
+    return result;
+  }
+  if (first == "--version") {
+    result.Verb = BatchVerb::Version;
+    return result;
+  }
+  const auto verb = VerbOf(first);
+  if (!verb) throw UsageError("unknown command \"" + first + "\"");
+  result.Verb = *verb;
+
+  std::vector<std::string> positional;
+  bool optionsEnded = false;
+  bool sizeGiven = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "--help") {
+      result = BatchArguments{};
+      return result;
+    }
+    if (result.Verb == BatchVerb::Count) throw UsageError("count takes no option " + arg);
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+      return args[++i];
+    };
+    const bool renders = result.Verb == BatchVerb::Render;
+    if (arg == "--image") {
+      if (result.Image) throw UsageError("--image given twice");
+      result.Image = value();
+    } else if (arg == "--mask" && renders) {
+      result.Masks.push_back(value());
+    } else if (arg == "--extent" && !renders) {
+      if (result.Extent) throw UsageError("--extent given twice");
+      result.Extent = ParseExtent(value());
+    } else if (arg == "--markers") {
+      result.MarkerFiles.push_back(value());
+    } else if (arg == "--size") {
+      if (sizeGiven) throw UsageError("--size given twice");
+      sizeGiven = true;
+      result.Size = ParseWholeNumber(value()).value_or(kSizeOfNoNumber);
+    } else {
+      throw UsageError("unknown option " + arg + " for " + first);
+    }
+  }
+  if (result.Image && result.Extent) throw UsageError("--image and --extent exclude each other");
+
+  if (result.Verb == BatchVerb::Count) {
+    if (positional.empty()) throw UsageError("count needs at least one file");
+    result.CountFiles = std::move(positional);
+  } else {
+    if (positional.size() != 1) throw UsageError(first + " needs exactly one OUTPUT file");
+    result.Output = positional[0];
+  }
+  return result;
+}
+
+}  // namespace punctara
