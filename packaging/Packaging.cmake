@@ -3,12 +3,8 @@ include(GNUInstallDirs)
 
 set(PUNCTARA_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# The window program installs itself from src/ui; the batch tool is optional
-# while it is being written, so it is installed only when its target exists.
-if(TARGET punctara-batch)
-  install(TARGETS punctara-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-
+# The programs install themselves (src/ui, src/cli); the packaging check below
+# makes sure each program target that exists lands in bin.
 install(FILES ${PUNCTARA_PACKAGING_DIR}/punctara.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PUNCTARA_PACKAGING_DIR}/icons/punctara.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
