@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Compares punctara-batch with libjpeg-turbo's own tools on a generated
-# 24-megapixel picture, as ratios of mean wall time (goal: 1.10 or less):
+# 24-megapixel picture, as ratios of mean time, ours / theirs (goal: 1.10 or less):
 #   render out.bmp --image photo.jpg   vs   djpeg -dct float -bmp photo.jpg > out.bmp
 #   render out.jpg --image photo.bmp   vs   cjpeg -quality 90 -dct float photo.bmp > out.jpg
 # Usage: bench/compare_batch.sh [BUILD_DIR] [WORK_DIR]
@@ -26,10 +26,14 @@ if [[ ! -s photo.jpg || ! -s photo.bmp ]]; then
   rm -f photo.ppm
 fi
 
-# Prints "name: ratio (ours mean / theirs mean)" from a hyperfine JSON export.
+# Prints, from a hyperfine JSON export, the ratio of mean wall times (ours /
+# theirs) and, since a shared machine makes wall time noisy, of mean CPU time
+# (user + system).
 ratio() {
-  jq -r --arg name "$1" '.results as $r | ($r[0].mean / $r[1].mean) as $q
-    | "\($name): \($q * 1000 | round / 1000)  (punctara-batch \($r[0].mean * 1000 | round) ms, reference \($r[1].mean * 1000 | round) ms)"' "$2"
+  jq -r --arg name "$1" '.results as $r
+    | ($r[0].mean / $r[1].mean) as $wall
+    | (($r[0].user + $r[0].system) / ($r[1].user + $r[1].system)) as $cpu
+    | "\($name): wall \($wall * 1000 | round / 1000) (\($r[0].mean * 1000 | round) ms vs \($r[1].mean * 1000 | round) ms), cpu \($cpu * 1000 | round / 1000) (\(($r[0].user + $r[0].system) * 1000 | round) ms vs \(($r[1].user + $r[1].system) * 1000 | round) ms)"' "$2"
 }
 
 hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json decode.json \
