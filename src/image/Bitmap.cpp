@@ -2,11 +2,37 @@
 // and single-pixel colour reads.
 #include "image/Bitmap.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace punctara {
+
+namespace {
+
+// Large stores go on huge pages where the system offers them: a 24-megapixel
+// picture otherwise takes some 18,000 page faults on its first write, which
+// costs more than decoding it.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugeStoreFrom = std::size_t{8} << 20;
+
+std::shared_ptr<std::uint8_t[]> AllocateStore(std::size_t size) {
+  if (size < kHugeStoreFrom) return std::make_shared_for_overwrite<std::uint8_t[]>(size);
+  const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  ::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+  return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(p), [](std::uint8_t* q) { std::free(q); });
+}
+
+}  // namespace
 
 std::size_t Bitmap::StrideFor(std::int64_t width, int bitsPerPixel) {
   if (width < 0 || bitsPerPixel <= 0) return 0;
@@ -32,7 +58,7 @@ Bitmap::Bitmap(std::int32_t width, std::int32_t height, int bitsPerPixel, NoClea
   if (width_ > 0 && stride_ == 0) throw std::bad_alloc();
   size_ = StoreSizeFor(width_, height_, bitsPerPixel_);
   if (size_ == 0 && width_ > 0 && height_ > 0) throw std::bad_alloc();
-  pixels_ = std::make_shared_for_overwrite<std::uint8_t[]>(size_);
+  pixels_ = AllocateStore(size_);
 }
 
 Bitmap::Bitmap(std::int32_t width, std::int32_t height, int bitsPerPixel)
@@ -69,7 +95,7 @@ Bitmap Bitmap::Filled(std::int32_t width, std::int32_t height, int bitsPerPixel,
 std::uint8_t* Bitmap::MutableData() {
   if (!pixels_) return nullptr;
   if (pixels_.use_count() > 1) {
-    auto copy = std::make_shared_for_overwrite<std::uint8_t[]>(size_);
+    auto copy = AllocateStore(size_);
     if (size_ != 0) std::memcpy(copy.get(), pixels_.get(), size_);
     pixels_ = std::move(copy);
   }

@@ -93,13 +93,15 @@ struct Layout {
   std::array<std::uint32_t, 3> Masks{};  // red, green, blue
 };
 
-// Colours of the palette indices as blue, green, red; indices past the table black.
-using ColourLookup = std::array<std::array<std::uint8_t, 3>, 256>;
+// Colours of the palette indices as blue, green, red and a zero byte, so one
+// four-byte store writes a pixel; indices past the table are black.
+using ColourLookup = std::array<std::uint32_t, 256>;
 
 ColourLookup LookupFor(const std::vector<PaletteEntry>& palette) {
   ColourLookup lookup{};
   for (std::size_t i = 0; i < palette.size() && i < lookup.size(); ++i) {
-    lookup[i] = {palette[i].Blue, palette[i].Green, palette[i].Red};
+    const std::uint8_t bgr0[4] = {palette[i].Blue, palette[i].Green, palette[i].Red, 0};
+    std::memcpy(&lookup[i], bgr0, 4);
   }
   return lookup;
 }
@@ -112,7 +114,11 @@ std::uint8_t* TargetRow(Bitmap& bitmap, const Layout& layout, std::int64_t fileR
 void DecodeIndexedRow(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width, int bits,
                       const ColourLookup& lookup) {
   if (bits == 8) {
-    for (std::int32_t x = 0; x < width; ++x, dst += 3) std::memcpy(dst, lookup[src[x]].data(), 3);
+    // Each four-byte store overlaps the next pixel, except for the last pixel
+    // of the row, which must not touch the row after it.
+    std::int32_t x = 0;
+    for (; x + 1 < width; ++x, dst += 3) std::memcpy(dst, &lookup[src[x]], 4);
+    if (x < width) std::memcpy(dst, &lookup[src[x]], 3);
     return;
   }
   const int perByte = 8 / bits;
@@ -120,7 +126,7 @@ void DecodeIndexedRow(const std::uint8_t* src, std::uint8_t* dst, std::int32_t w
   for (std::int32_t x = 0; x < width; ++x, dst += 3) {
     const int shift = 8 - bits * (x % perByte + 1);
     const unsigned index = (src[x / perByte] >> shift) & mask;
-    std::memcpy(dst, lookup[index].data(), 3);
+    std::memcpy(dst, &lookup[index], 3);
   }
 }
 
@@ -177,7 +183,7 @@ void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, c
   std::int64_t x = 0, y = 0;
   std::size_t i = 0;
   auto put = [&](unsigned index) {
-    if (x < width && y < layout.Height) std::memcpy(TargetRow(out, layout, y) + x * 3, lookup[index].data(), 3);
+    if (x < width && y < layout.Height) std::memcpy(TargetRow(out, layout, y) + x * 3, &lookup[index], 3);
     ++x;
   };
   while (i + 2 <= data.size() && y < layout.Height) {
@@ -315,11 +321,11 @@ Bitmap Decode(std::span<const std::uint8_t> bytes) {
     const std::uint64_t area = std::uint64_t(layout.Width) * std::uint64_t(layout.Height);
     if (area / kRlePixelsPerByte > length) Fail(kNotValid);
     Bitmap out(layout.Width, layout.Height, 24);
-    const auto background = LookupFor(palette)[0];
-    if (background != std::array<std::uint8_t, 3>{0, 0, 0}) {
+    const std::uint32_t background = LookupFor(palette)[0];
+    if (background != 0) {
       for (std::int32_t y = 0; y < layout.Height; ++y) {
         std::uint8_t* row = out.MutableRow(y);
-        for (std::int32_t x = 0; x < layout.Width; ++x) std::memcpy(row + x * 3, background.data(), 3);
+        for (std::int32_t x = 0; x < layout.Width; ++x) std::memcpy(row + x * 3, &background, 3);
       }
     }
     DecodeRunLength(bytes.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length)), layout, palette,

@@ -17,6 +17,7 @@ namespace {
 
 using test::BmpBuilder;
 using test::Bytes;
+using test::Get16;
 
 constexpr Colour Rgb(unsigned r, unsigned g, unsigned b) { return r | g << 8 | b << 16; }
 constexpr Colour kBlack = 0, kWhite = 0xFFFFFF, kRed = Rgb(255, 0, 0), kGreen = Rgb(0, 255, 0), kBlue = Rgb(0, 0, 255);
@@ -60,6 +61,10 @@ TEST(BmpReaderTest, DecodesEveryDepthCompressionAndHeaderKind) {
       {"8 bpp, 256 entries by default",
        BmpBuilder().Info(2, 2, 8).Ramp(256).Pixels({1, 2, 0, 0, 200, 255, 0, 0}).Build(),
        2, 2, {RampColour(200), RampColour(255), RampColour(1), RampColour(2)}},
+      {"8 bpp, odd width: the last pixel leaves the padding alone",
+       BmpBuilder().Info(5, 2, 8).Ramp(256).Pixels({1, 2, 3, 4, 5, 0, 0, 0, 6, 7, 8, 9, 10, 0, 0, 0}).Build(),
+       5, 2, {RampColour(6), RampColour(7), RampColour(8), RampColour(9), RampColour(10),
+              RampColour(1), RampColour(2), RampColour(3), RampColour(4), RampColour(5)}},
       {"8 bpp, index past the table is black",
        BmpBuilder().Info(2, 1, 8).ColoursUsed(1).Colour(0, 0, 255).Pixels({0, 9, 0, 0}).Build(),
        2, 1, {kRed, kBlack}},
@@ -158,6 +163,20 @@ TEST(BmpReaderTest, KeepsColourTableAndHeaderStyle) {
   const Bitmap many = ReadBmp(BmpBuilder().Info(1, 1, 24).ColoursUsed(300).Ramp(300).Pixels({0, 0, 255, 0}).Build());
   EXPECT_EQ(many.Palette.size(), 256u);
   EXPECT_EQ(many.PixelColour(0, 0), kRed);
+}
+
+TEST(BmpReaderTest, RowPaddingOfTheDecodedBitmapIsZero) {
+  const Bytes files[] = {
+      BmpBuilder().Info(5, 2, 8).Ramp(256).Pixels(Bytes(16, 0xFF)).Build(),
+      BmpBuilder().Info(5, 2, 24).Pixels(Bytes(32, 0xFF)).Build(),
+      BmpBuilder().Info(5, 2, 1).Ramp(2).Pixels(Bytes(8, 0xFF)).Build(),
+      BmpBuilder().Info(5, 2, 32).Pixels(Bytes(40, 0xFF)).Build(),
+  };
+  for (const Bytes& file : files) {
+    const Bitmap b = ReadBmp(file);
+    ASSERT_EQ(b.Stride(), 16u);
+    for (std::int32_t y = 0; y < 2; ++y) EXPECT_EQ(b.Row(y)[15], 0) << Get16(file, 28) << " bpp";
+  }
 }
 
 TEST(BmpReaderTest, EmptyFileIsAnEmptyBitmap) {

@@ -1,0 +1,167 @@
+// Speed of the image codecs on 24-megapixel pictures (6000 x 4000), each
+// beside the plain file operation it is judged against:
+// - opening a colour JPEG: within 1.10 x `djpeg -dct float` of the same file
+//   (bench/compare_image.sh runs djpeg and reads these figures);
+// - opening an 8-bit BMP, conversion included: within 2 x reading its bytes
+//   (BM_ReadBmpBytes);
+// - saving as JPEG: within 1.10 x `cjpeg -quality 90 -dct float`
+//   (compare_image.sh);
+// - saving as BMP: within 1.5 x one write of the same bytes (BM_WriteBytesOnce).
+// The pictures are made here; PUNCTARA_BENCH_JPEG names a JPEG to open and
+// PUNCTARA_BENCH_PICTURE a BMP to save instead (compare_image.sh gives both,
+// so djpeg and cjpeg work on the same picture), PUNCTARA_BENCH_DIR the folder
+// for the files written.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/BmpReader.h"
+#include "image/BmpWriter.h"
+#include "image/ConvertTo24.h"
+#include "image/ImageFiles.h"
+#include "image/JpegWriter.h"
+
+namespace {
+
+using punctara::Bitmap;
+
+constexpr std::int32_t kWidth = 6000;
+constexpr std::int32_t kHeight = 4000;
+
+// A folder for the benchmark's files, removed when the program ends.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const char* base = std::getenv("PUNCTARA_BENCH_DIR");
+    std::string pattern = std::string(base ? base : "/tmp") + "/punctara-bench-image-XXXXXX";
+    if (!::mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+ScratchFolder& Folder() {
+  static ScratchFolder folder;
+  return folder;
+}
+
+// Photo-like content: smooth gradients with some fine detail, so the JPEG
+// codec sees a realistic mix of flat and busy blocks.
+const Bitmap& Picture24() {
+  static const Bitmap picture = [] {
+    if (const char* given = std::getenv("PUNCTARA_BENCH_PICTURE")) return punctara::ReadBmpFile(given);
+    Bitmap b(kWidth, kHeight, 24);
+    std::uint32_t noise = 12345;
+    for (std::int32_t y = 0; y < kHeight; ++y) {
+      std::uint8_t* row = b.MutableRow(y);
+      for (std::int32_t x = 0; x < kWidth; ++x) {
+        noise = noise * 1103515245u + 12345u;
+        const int n = static_cast<int>(noise >> 28);
+        row[x * 3] = static_cast<std::uint8_t>(x * 255 / kWidth);
+        row[x * 3 + 1] = static_cast<std::uint8_t>(y * 255 / kHeight);
+        row[x * 3 + 2] = static_cast<std::uint8_t>(((x / 40 + y / 40) % 2) * 96 + n * 8);
+      }
+    }
+    return b;
+  }();
+  return picture;
+}
+
+std::string ColourJpeg() {
+  static const std::string path = [] {
+    if (const char* given = std::getenv("PUNCTARA_BENCH_JPEG")) return std::string(given);
+    const std::string p = Folder().File("colour.jpg");
+    punctara::WriteJpegFile(p, Picture24());
+    return p;
+  }();
+  return path;
+}
+
+std::string EightBitBmp() {
+  static const std::string path = [] {
+    const Bitmap& source = Picture24();
+    Bitmap b(source.Width(), source.Height(), 8);
+    for (int i = 0; i < 256; ++i) {
+      b.Palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2), 0});
+    }
+    for (std::int32_t y = 0; y < b.Height(); ++y) {
+      for (std::int32_t x = 0; x < b.Width(); ++x) b.MutableRow(y)[x] = source.Row(y)[x * 3 + 2];
+    }
+    const std::string p = Folder().File("eight.bmp");
+    punctara::WriteBmpFile(p, b);
+    return p;
+  }();
+  return path;
+}
+
+void BM_OpenColourJpeg(benchmark::State& state) {
+  const std::string path = ColourJpeg();
+  for (auto _ : state) {
+    punctara::Picture picture;
+    punctara::OpenImageInto(picture, path);
+    benchmark::DoNotOptimize(picture.Peek().Data());
+  }
+}
+BENCHMARK(BM_OpenColourJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenEightBitBmp(benchmark::State& state) {
+  const std::string path = EightBitBmp();
+  for (auto _ : state) {
+    punctara::Picture picture;
+    punctara::OpenImageInto(picture, path);
+    benchmark::DoNotOptimize(picture.Peek().Data());
+  }
+}
+BENCHMARK(BM_OpenEightBitBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadBmpBytes(benchmark::State& state) {
+  const std::string path = EightBitBmp();
+  for (auto _ : state) {
+    const punctara::FileBytes bytes = punctara::ReadWholeFile(path);
+    benchmark::DoNotOptimize(bytes.Data.get());
+  }
+}
+BENCHMARK(BM_ReadBmpBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveJpeg(benchmark::State& state) {
+  const std::string path = Folder().File("saved.jpg");
+  const Bitmap& picture = Picture24();
+  for (auto _ : state) punctara::WriteJpegFile(path, picture);
+}
+BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveBmp(benchmark::State& state) {
+  const std::string path = Folder().File("saved.bmp");
+  const Bitmap& picture = Picture24();
+  for (auto _ : state) punctara::WriteBmpFile(path, picture);
+}
+BENCHMARK(BM_SaveBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One write of as many bytes as the BMP holds, into a new file replacing the last.
+void BM_WriteBytesOnce(benchmark::State& state) {
+  const std::string path = Folder().File("plain.bin");
+  const Bitmap& picture = Picture24();
+  const std::size_t size = 54 + picture.Stride() * static_cast<std::size_t>(picture.Height());
+  const std::vector<std::uint8_t> bytes(size, 1);
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), size) != static_cast<ssize_t>(size)) state.SkipWithError("write failed");
+    ::close(fd);
+  }
+}
+BENCHMARK(BM_WriteBytesOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
