@@ -1,0 +1,531 @@
+// Widget tests of the main window on the offscreen platform: its start state
+// and layout, the class buttons, the size field, the menu's hints and
+// shortcuts, and the file commands with scripted dialogs.
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+#include <vector>
+
+#include "PanelStatusBar.h"
+#include "QtApp.h"
+#include "ScrollBox.h"
+#include "SpinEdit.h"
+#include "UiTestDoubles.h"
+
+namespace punctara {
+namespace {
+
+// A 24-bit bottom-up BMP of one colour.
+void WriteBmp(const QString& path, int width, int height) {
+  const int stride = (width * 3 + 3) / 4 * 4;
+  QByteArray bytes(54 + stride * height, '\0');
+  const auto put = [&](int at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put(2, static_cast<std::uint32_t>(bytes.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(width), 4);
+  put(22, static_cast<std::uint32_t>(height), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int i = 54; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x80);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+class TForm1Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::EnsureQApp();
+    form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+  void TearDown() override { form.reset(); }
+
+  QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+  QString Hint() const { return form->StatusBar->PanelText(0); }
+
+  QTemporaryDir dir;
+  test::ScriptedDialogs dialogs;
+  test::RecordingMessages messages;
+  std::unique_ptr<TForm1> form;
+};
+
+TEST_F(TForm1Test, StartsEmptyWithClassRSize20AndTheFocusOnTheView) {
+  EXPECT_EQ(Form1, form.get());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("[Empty] - Punctara"));
+  for (QLineEdit* counter : {form->CounterR, form->CounterG, form->CounterB, form->CounterK})
+    EXPECT_EQ(counter->text(), QStringLiteral("0"));
+  EXPECT_TRUE(form->SpeedButtonR->isChecked());
+  for (QToolButton* b : {form->SpeedButtonG, form->SpeedButtonB, form->SpeedButtonK}) EXPECT_FALSE(b->isChecked());
+  EXPECT_EQ(CurrentClass, MarkerClass::R);
+  EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("20"));
+  EXPECT_EQ(Hint(), QString());
+  EXPECT_EQ(form->StatusBar->PanelWidth(0), 384);
+  EXPECT_EQ(QApplication::focusWidget(), form->ScrollBox1);
+  EXPECT_TRUE(form->Image1Picture().IsEmpty());
+  EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, 625);
+  EXPECT_EQ(form->ScrollBox1->Image1Extent().Height, 385);
+  EXPECT_EQ(Markers.Count(), 0);
+}
+
+TEST_F(TForm1Test, LaysOutEveryControlAtItsPlace) {
+  EXPECT_EQ(form->centralWidget()->size(), QSize(634, 453));
+  EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(191, 105));
+  struct Case {
+    const char* name;
+    QWidget* widget;
+    QRect geometry;
+  };
+  const Case cases[] = {
+      {"Panel1", form->Panel1, {0, 0, 634, 41}},
+      {"CounterR", form->CounterR, {72, 8, 33, 21}},
+      {"CounterG", form->CounterG, {128, 8, 33, 21}},
+      {"CounterB", form->CounterB, {184, 8, 33, 21}},
+      {"CounterK", form->CounterK, {240, 8, 33, 21}},
+      {"label R", form->CounterLabel(MarkerClass::R), {59, 10, 10, 16}},
+      {"label G", form->CounterLabel(MarkerClass::G), {115, 10, 10, 16}},
+      {"label B", form->CounterLabel(MarkerClass::B), {171, 10, 10, 16}},
+      {"label K", form->CounterLabel(MarkerClass::K), {228, 10, 9, 16}},
+      {"SpeedButtonR", form->SpeedButtonR, {296, 8, 23, 22}},
+      {"SpeedButtonG", form->SpeedButtonG, {320, 8, 23, 22}},
+      {"SpeedButtonB", form->SpeedButtonB, {344, 8, 23, 22}},
+      {"SpeedButtonK", form->SpeedButtonK, {368, 8, 23, 22}},
+      {"ClearButton", form->ClearButton, {408, 8, 81, 25}},
+      {"SizeSpinEdit", form->SizeSpinEdit, {552, 8, 65, 26}},
+      {"ScrollBox1", form->ScrollBox1, {0, 41, 634, 393}},
+      {"StatusBar", form->StatusBar, {0, 434, 634, 19}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.widget->geometry(), c.geometry) << c.name;
+
+  // The labels start at their places and their text ends before the next control.
+  EXPECT_EQ(form->Label2->pos(), QPoint(8, 16));
+  EXPECT_EQ(form->Label1->pos(), QPoint(504, 16));
+  EXPECT_LE(form->Label2->geometry().right(), form->CounterLabel(MarkerClass::R)->x());
+  EXPECT_LE(form->Label1->geometry().right(), form->SizeSpinEdit->x());
+  EXPECT_GE(form->Label1->width(), form->Label1->sizeHint().width());
+  EXPECT_EQ(form->CounterLabel(MarkerClass::R)->text(), QStringLiteral("R"));
+  EXPECT_EQ(form->Label2->text(), QStringLiteral("Counters"));
+  EXPECT_EQ(form->Label1->text(), QStringLiteral("Point size"));
+  EXPECT_EQ(form->ClearButton->text(), QStringLiteral("Clear all"));
+  EXPECT_FALSE(form->ClearButton->icon().isNull());
+
+  const std::vector<QRect> panels = {{0, 0, 384, 19}, {384, 0, 50, 19}, {434, 0, 50, 19},
+                                     {484, 0, 50, 19}, {534, 0, 100, 19}};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(form->StatusBar->PanelRect(i), panels[static_cast<std::size_t>(i)]) << i;
+}
+
+TEST_F(TForm1Test, ResizingKeepsTheReadoutPanelsAtTheRightEnd) {
+  form->resize(form->width() + 100, form->height());
+  QApplication::processEvents();
+  EXPECT_EQ(form->StatusBar->PanelWidth(0), 484);
+  EXPECT_EQ(form->StatusBar->PanelRect(1), QRect(484, 0, 50, 19));
+  EXPECT_EQ(form->StatusBar->PanelRect(4), QRect(634, 0, 100, 19));
+
+  form->resize(200, form->height());
+  QApplication::processEvents();
+  EXPECT_EQ(form->width(), 200);
+  EXPECT_EQ(form->StatusBar->PanelWidth(0), 0);
+  EXPECT_EQ(form->StatusBar->PanelRect(4).right(), 199);
+  form->StatusBar->repaint();  // painting a panel with no room must not fail
+}
+
+TEST_F(TForm1Test, TabMovesOnlyBetweenTheViewAndTheSizeField) {
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form->SizeSpinEdit->Editor());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form->ScrollBox1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), form->SizeSpinEdit->Editor());
+
+  // A click into a counter focuses it for copying; its text stays.
+  QTest::mouseClick(form->CounterG, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), form->CounterG);
+  QTest::keyClicks(form->CounterG, QStringLiteral("7"));
+  EXPECT_EQ(form->CounterG->text(), QStringLiteral("0"));
+  // Class buttons never take the focus.
+  QTest::mouseClick(form->SpeedButtonB, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), form->CounterG);
+}
+
+TEST_F(TForm1Test, ClassButtonsFormOneExclusiveGroupWorkedByTheLeftButton) {
+  const auto down = [&] {
+    std::vector<bool> result;
+    for (QToolButton* b : {form->SpeedButtonR, form->SpeedButtonG, form->SpeedButtonB, form->SpeedButtonK})
+      result.push_back(b->isChecked());
+    return result;
+  };
+
+  QTest::mouseClick(form->SpeedButtonK, Qt::LeftButton);
+  EXPECT_EQ(CurrentClass, MarkerClass::K);
+  EXPECT_EQ(down(), (std::vector<bool>{false, false, false, true}));
+  // A click on the button that is down fires again.
+  CurrentClass = MarkerClass::G;
+  QTest::mouseClick(form->SpeedButtonK, Qt::LeftButton);
+  EXPECT_EQ(CurrentClass, MarkerClass::K);
+  EXPECT_EQ(down(), (std::vector<bool>{false, false, false, true}));
+
+  // Pressed on B, released over G: B shows pressed meanwhile, and nothing changes.
+  QTest::mousePress(form->SpeedButtonB, Qt::LeftButton);
+  EXPECT_TRUE(form->SpeedButtonB->isDown());
+  const QPoint overG = form->SpeedButtonB->mapFrom(form->Panel1, form->SpeedButtonG->geometry().center());
+  QTest::mouseRelease(form->SpeedButtonB, Qt::LeftButton, {}, overG);
+  EXPECT_EQ(CurrentClass, MarkerClass::K);
+  EXPECT_EQ(down(), (std::vector<bool>{false, false, false, true}));
+
+  for (Qt::MouseButton other : {Qt::RightButton, Qt::MiddleButton}) {
+    QTest::mouseClick(form->SpeedButtonG, other);
+    EXPECT_EQ(CurrentClass, MarkerClass::K);
+    EXPECT_EQ(down(), (std::vector<bool>{false, false, false, true}));
+  }
+
+  QTest::mouseClick(form->SpeedButtonG, Qt::LeftButton);
+  EXPECT_EQ(CurrentClass, MarkerClass::G);
+  EXPECT_EQ(down(), (std::vector<bool>{false, true, false, false}));
+}
+
+TEST_F(TForm1Test, CountersFollowTheTableAndClearAllEmptiesItAndFocusesTheView) {
+  Markers.AddMarker(MarkerClass::R, 10, 10);
+  Markers.AddMarker(MarkerClass::K, 20, 20);
+  Markers.AddMarker(MarkerClass::K, 30, 30);
+  EXPECT_EQ(form->CounterR->text(), QStringLiteral("1"));
+  EXPECT_EQ(form->CounterG->text(), QStringLiteral("0"));
+  EXPECT_EQ(form->CounterK->text(), QStringLiteral("2"));
+
+  form->SizeSpinEdit->setFocus();
+  QTest::mouseClick(form->ClearButton, Qt::LeftButton);
+  EXPECT_EQ(Markers.Count(), 0);
+  for (QLineEdit* counter : {form->CounterR, form->CounterG, form->CounterB, form->CounterK})
+    EXPECT_EQ(counter->text(), QStringLiteral("0"));
+  EXPECT_EQ(QApplication::focusWidget(), form->ScrollBox1);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("[Empty] - Punctara"));
+  EXPECT_EQ(CurrentClass, MarkerClass::R);
+}
+
+TEST_F(TForm1Test, MarkersFollowEveryValueOfTheSizeField) {
+  Markers.AddMarker(MarkerClass::B, 100, 100);
+  EXPECT_EQ(Markers.At(1).Width, 20);
+  std::vector<std::int32_t> sizes;
+  QObject::connect(form->SizeSpinEdit, &SpinEdit::Changed, [&] { sizes.push_back(Markers.At(1).Width); });
+
+  QLineEdit* editor = form->SizeSpinEdit->Editor();
+  editor->setFocus();
+  editor->selectAll();
+  QTest::keyClick(editor, Qt::Key_Delete);
+  QTest::keyClicks(editor, QStringLiteral("250"));
+  form->ScrollBox1->setFocus();
+  EXPECT_EQ(sizes, (std::vector<std::int32_t>{8, 2, 25, 250, 100}));
+  EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("100"));
+  EXPECT_EQ(CentreX(Markers.At(1)), 100);
+
+  sizes.clear();
+  QTest::mouseClick(form->SizeSpinEdit->UpButton(), Qt::LeftButton);
+  EXPECT_TRUE(sizes.empty());  // already at the top
+  QTest::mouseClick(form->SizeSpinEdit->DownButton(), Qt::LeftButton);
+  EXPECT_EQ(sizes, (std::vector<std::int32_t>{99}));
+}
+
+TEST_F(TForm1Test, HighlightedMenuEntriesShowTheirLongHintUntilTheMenuCloses) {
+  form->File1->popup(form->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->File1));
+  EXPECT_EQ(Hint(), QStringLiteral("File related commands"));
+  const QString fileHints[] = {
+      QStringLiteral("Open image file"),
+      QStringLiteral("Open mask bitmap"),
+      QStringLiteral("Import markers from a text file"),
+      QStringLiteral("Save image to a file"),
+      QStringLiteral("Save an image with new markers on an empty (white) background"),
+      QStringLiteral("Export markers to a text file"),
+      QStringLiteral("Exit application"),  // the separator is passed over
+  };
+  for (const QString& hint : fileHints) {
+    QTest::keyClick(form->File1, Qt::Key_Down);
+    EXPECT_EQ(Hint(), hint);
+  }
+  QTest::keyClick(form->File1, Qt::Key_Escape);
+  EXPECT_FALSE(form->File1->isVisible());
+  EXPECT_EQ(Hint(), QString());
+
+  form->Help1->popup(form->mapToGlobal(QPoint(60, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Help1));
+  EXPECT_EQ(Hint(), QStringLiteral("Help topics"));
+  QTest::keyClick(form->Help1, Qt::Key_Down);
+  EXPECT_EQ(Hint(), QStringLiteral("Displays program information, version number, and copyright"));
+  form->Help1->close();
+  EXPECT_EQ(Hint(), QString());
+}
+
+TEST_F(TForm1Test, MenuHasEveryEntryWithItsCaptionAndShortcut) {
+  struct Case {
+    QAction* action;
+    const char* caption;
+    const char* shortcut;
+  };
+  const Case cases[] = {
+      {form->FileOpenItem, "&Open image", "Ctrl+O"},
+      {form->FileOpenMaskItem, "Open mask bitmap", ""},
+      {form->FileOpenTextFile, "&Import markers from text", "Ctrl+I"},
+      {form->FileSaveBitmapItem, "&Save image", "Ctrl+S"},
+      {form->FileSaveMaskItem, "Save markers as a bitmap", ""},
+      {form->FileSaveTextFile, "&Export markers to text", "Ctrl+E"},
+      {form->N1, "", ""},
+      {form->FileExitItem, "E&xit", ""},
+  };
+  ASSERT_EQ(form->File1->actions().size(), 8);
+  for (int i = 0; i < 8; ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(form->File1->actions()[i], c.action) << c.caption;
+    EXPECT_EQ(c.action->text(), QString::fromLatin1(c.caption));
+    EXPECT_EQ(c.action->shortcut().toString(QKeySequence::NativeText), QString::fromLatin1(c.shortcut));
+    EXPECT_TRUE(c.action->isEnabled());
+  }
+  EXPECT_TRUE(form->N1->isSeparator());
+  EXPECT_EQ(form->File1->title(), QStringLiteral("&File"));
+  EXPECT_EQ(form->Help1->title(), QStringLiteral("&Help"));
+  EXPECT_EQ(form->Help1->actions(), QList<QAction*>({form->HelpAboutItem}));
+  EXPECT_EQ(form->HelpAboutItem->text(), QStringLiteral("&About..."));
+}
+
+TEST_F(TForm1Test, ShortcutsRunTheirCommandsWithoutTheMenuWhereverTheFocusIs) {
+  struct Case {
+    Qt::Key key;
+    const char* dialogTitle;
+  };
+  const Case cases[] = {
+      {Qt::Key_O, "Open image"},
+      {Qt::Key_I, "Import markers from a text file"},
+      {Qt::Key_S, "Save image"},
+      {Qt::Key_E, "Export markers to a text file"},
+  };
+  for (QWidget* focus : {static_cast<QWidget*>(form->ScrollBox1), static_cast<QWidget*>(form->SizeSpinEdit->Editor()),
+                         static_cast<QWidget*>(form->CounterR)}) {
+    focus->setFocus();
+    for (const Case& c : cases) {
+      dialogs.shown.clear();
+      QTest::keyClick(focus, c.key, Qt::ControlModifier);
+      ASSERT_EQ(dialogs.shown.size(), 1u) << c.dialogTitle;
+      EXPECT_EQ(dialogs.shown[0].Title, QString::fromLatin1(c.dialogTitle));
+      EXPECT_FALSE(form->File1->isVisible());
+    }
+  }
+  EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("20"));
+}
+
+TEST_F(TForm1Test, EachCommandRunsItsDialogWithItsSettings) {
+  const QString pictures = QStringLiteral(
+      "All files (*.*)|*.*|All supported formats (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|"
+      "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp");
+  const QString saves = QStringLiteral(
+      "Windows Bitmap (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
+  const QString texts = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+  using Mode = FileDialogSettings::Mode;
+  struct Case {
+    QAction* entry;
+    Mode kind;
+    QString title;
+    QString filter;
+    int filterIndex;
+    QString defaultExt;
+    bool overwritePrompt;
+  };
+  const Case cases[] = {
+      {form->FileOpenItem, Mode::Open, QStringLiteral("Open image"), pictures, 2, {}, false},
+      {form->FileOpenMaskItem, Mode::Open, QStringLiteral("Open mask bitmap"),
+       QStringLiteral("All files (*.*)|*.*|Bitmaps (*.bmp)|*.bmp"), 2, {}, false},
+      {form->FileSaveBitmapItem, Mode::Save, QStringLiteral("Save image"), saves, 1, QStringLiteral("bmp"), true},
+      {form->FileSaveMaskItem, Mode::Save, QStringLiteral("Save markers as a bitmap"),
+       QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"), 1, QStringLiteral("bmp"), true},
+      {form->FileOpenTextFile, Mode::Open, QStringLiteral("Import markers from a text file"), texts, 1,
+       QStringLiteral("txt"), false},
+      {form->FileSaveTextFile, Mode::Save, QStringLiteral("Export markers to a text file"), texts, 1,
+       QStringLiteral("txt"), false},
+  };
+  for (const Case& c : cases) {
+    dialogs.shown.clear();
+    dialogs.Cancel();
+    c.entry->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 1u) << c.title.toStdString();
+    const FileDialogSettings& shown = dialogs.shown[0];
+    EXPECT_EQ(shown.Kind, c.kind) << c.title.toStdString();
+    EXPECT_EQ(shown.Title, c.title);
+    EXPECT_EQ(shown.Filter, c.filter) << c.title.toStdString();
+    EXPECT_EQ(shown.FilterIndex, c.filterIndex) << c.title.toStdString();
+    EXPECT_EQ(shown.DefaultExt, c.defaultExt) << c.title.toStdString();
+    EXPECT_EQ(shown.OverwritePrompt, c.overwritePrompt) << c.title.toStdString();
+    EXPECT_TRUE(shown.FileName.isEmpty());
+  }
+  // Cancelled uses changed nothing, and the swapped titles and filters are back.
+  EXPECT_EQ(form->OpenPictureDialog.Title, QStringLiteral("Open image"));
+  EXPECT_EQ(form->OpenPictureDialog.Filter, pictures);
+  EXPECT_EQ(form->SavePictureDialog.Title, QStringLiteral("Save image"));
+  EXPECT_EQ(form->SavePictureDialog.Filter, saves);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("[Empty] - Punctara"));
+}
+
+TEST_F(TForm1Test, OpenImageReplacesThePictureClearsTheMarkersAndNamesTheFile) {
+  const QString image = Path("photo.Bmp");
+  WriteBmp(image, 40, 30);
+  for (int i = 0; i < 3; ++i) Markers.AddMarker(MarkerClass::G, i, i);
+  dialogs.Accept(image, 5);
+  QTest::keyClick(form->ScrollBox1, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(form->windowTitle(), image + QStringLiteral(" - Punctara"));
+  EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, 40);
+  EXPECT_EQ(form->ScrollBox1->Image1Extent().Height, 30);
+  EXPECT_EQ(Markers.Count(), 0);
+  EXPECT_EQ(form->CounterG->text(), QStringLiteral("0"));
+
+  // The mask dialog offers the same name and filter position.
+  dialogs.Cancel();
+  form->FileOpenMaskItem->trigger();
+  EXPECT_EQ(dialogs.shown.back().FileName, image);
+  EXPECT_EQ(dialogs.shown.back().FilterIndex, 5);
+
+  // A failed open reports through the error box and leaves everything as it was.
+  Markers.AddMarker(MarkerClass::R, 5, 5);
+  const QString empty = Path("x.jpg");
+  QFile(empty).open(QIODevice::WriteOnly);
+  dialogs.Accept(empty);
+  form->FileOpenItem->trigger();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(messages.shown[0].Error);
+  EXPECT_EQ(messages.shown[0].Caption, QStringLiteral("Punctara"));
+  EXPECT_EQ(messages.shown[0].Text, QStringLiteral("JPEG error #41."));
+  EXPECT_EQ(form->windowTitle(), image + QStringLiteral(" - Punctara"));
+  EXPECT_EQ(Markers.Count(), 1);
+  EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, 40);
+}
+
+TEST_F(TForm1Test, AFailedMaskOpenRestoresTheDialogAndReports) {
+  const QString notBmp = Path("mask.BMP");
+  QFile file(notBmp);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("GIF89a") + QByteArray(58, '\0'));
+  file.close();
+  dialogs.Accept(notBmp);
+  form->FileOpenMaskItem->trigger();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].Text, QStringLiteral("Bitmap image is not valid."));
+  EXPECT_EQ(form->OpenPictureDialog.Title, QStringLiteral("Open image"));
+  EXPECT_TRUE(form->OpenPictureDialog.Filter.startsWith(QStringLiteral("All files (*.*)|*.*|All supported")));
+  EXPECT_EQ(form->OpenPictureDialog.FileName, notBmp);
+}
+
+TEST_F(TForm1Test, SavingMarkersAsABitmapInsistsOnABmpName) {
+  Markers.AddMarker(MarkerClass::R, 50, 50);
+  dialogs.Accept(Path("m.jpg"));
+  dialogs.Cancel();
+  dialogs.Accept(Path("m2.png"));
+  dialogs.Accept(Path("m3.bmp"));
+  form->FileSaveMaskItem->trigger();
+
+  std::vector<QString> texts;
+  for (const auto& m : messages.shown) {
+    EXPECT_FALSE(m.Error);
+    EXPECT_EQ(m.Caption, QStringLiteral("Punctara"));
+    texts.push_back(m.Text);
+  }
+  EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("Can not save mask to a .JPG file"),
+                                         QStringLiteral("Can not save mask to a .JPG file"),
+                                         QStringLiteral("Can not save mask to a .PNG file")}));
+  ASSERT_EQ(dialogs.shown.size(), 4u);
+  for (const FileDialogSettings& shown : dialogs.shown)
+    EXPECT_EQ(shown.Title, QStringLiteral("Save markers as a bitmap"));
+  EXPECT_FALSE(QFile::exists(Path("m.jpg")));
+  EXPECT_FALSE(QFile::exists(Path("m2.png")));
+  QFile written(Path("m3.bmp"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.read(2) == "BM");
+  EXPECT_EQ(form->SavePictureDialog.Title, QStringLiteral("Save image"));
+  EXPECT_EQ(form->SavePictureDialog.FileName, Path("m3.bmp"));
+
+  // An empty key leaves two spaces between "a" and "file".
+  messages.shown.clear();
+  dialogs.Accept(Path("noextension"));
+  dialogs.Accept(Path("m4.bmp"));
+  form->FileSaveMaskItem->trigger();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].Text, QStringLiteral("Can not save mask to a  file"));
+}
+
+TEST_F(TForm1Test, ExportedMarkersComeBackByImportAndAMissingFileIsReported) {
+  Markers.AddMarker(MarkerClass::R, 10, 20);
+  Markers.AddMarker(MarkerClass::B, 300, 7);
+  const QString text = Path("markers.txt");
+  dialogs.Accept(text);
+  QTest::keyClick(form->ScrollBox1, Qt::Key_E, Qt::ControlModifier);
+  QFile file(text);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("; Color   X   Y\r\nR 10 20\r\nB 300 7\r\n"));
+
+  dialogs.Accept(text);
+  QTest::keyClick(form->ScrollBox1, Qt::Key_I, Qt::ControlModifier);
+  ASSERT_EQ(Markers.Count(), 4);
+  EXPECT_EQ(CentreX(Markers.At(4)), 300);
+  EXPECT_EQ(form->CounterB->text(), QStringLiteral("2"));
+
+  dialogs.Accept(Path("missing.txt"));
+  form->FileOpenTextFile->trigger();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(messages.shown[0].Error);
+  EXPECT_EQ(messages.shown[0].Text, QStringLiteral("File not found."));
+  EXPECT_EQ(Markers.Count(), 4);
+}
+
+TEST_F(TForm1Test, SaveImageWritesThePictureWithItsMarkers) {
+  const QString image = Path("in.bmp");
+  WriteBmp(image, 40, 30);
+  dialogs.Accept(image);
+  form->FileOpenItem->trigger();
+  Markers.AddMarker(MarkerClass::K, 20, 15);
+  dialogs.Accept(Path("out.bmp"));
+  QTest::keyClick(form->ScrollBox1, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(messages.shown.empty());
+  QFile written(Path("out.bmp"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray bytes = written.readAll();
+  ASSERT_EQ(bytes.size(), 54 + 120 * 30);
+  // The marker's centre is black in the file; the corner keeps the image's grey.
+  const auto pixel = [&](int x, int y) { return bytes.mid(54 + (29 - y) * 120 + x * 3, 3); };
+  EXPECT_EQ(pixel(20, 15), QByteArray(3, '\0'));
+  EXPECT_EQ(pixel(0, 0), QByteArray(3, static_cast<char>(0x80)));
+}
+
+TEST_F(TForm1Test, ExitClosesAtOnceWithoutAQuestion) {
+  Markers.AddMarker(MarkerClass::R, 1, 1);
+  form->FileExitItem->trigger();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST(LongHint, IsTheTextAfterTheFirstBarOrAllOfIt) {
+  EXPECT_EQ(LongHint(QStringLiteral("Open image|Open image file")), QStringLiteral("Open image file"));
+  EXPECT_EQ(LongHint(QStringLiteral("Help topics")), QStringLiteral("Help topics"));
+  EXPECT_EQ(LongHint(QStringLiteral("a|b|c")), QStringLiteral("b|c"));
+  EXPECT_EQ(LongHint(QStringLiteral("|")), QString());
+}
+
+}  // namespace
+}  // namespace punctara
