@@ -108,7 +108,6 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
     : QMainWindow(parent), title_(title), dialogs_(dialogs), messages_(messages), guard_(messages, title) {
   Form1 = this;
   CurrentClass = MarkerClass::R;  // in step with SpeedButtonR being down
-  setFont(SystemFont());
 
   OpenPictureDialog = {FileDialogSettings::Mode::Open, QStringLiteral("Open image"), kOpenPictureFilter, 2, {}, false,
                        {}};
@@ -129,6 +128,7 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
 
   BuildPanel();
   ScrollBox1 = new ScrollBox(Markers, picture_, client);
+  ScrollBox1->setFont(SystemFont());
   ScrollBox1->setFocusPolicy(Qt::StrongFocus);
   ScrollBox1->setMinimumSize(0, 0);
   ScrollBox1->SetCurrentClassSource([] { return CurrentClass; });
@@ -161,6 +161,9 @@ TForm1::~TForm1() {
 
 void TForm1::BuildPanel() {
   Panel1 = new QFrame(centralWidget());
+  // The window's font, which the panel's controls inherit unless they name
+  // another; the menu and the status bar keep the system's font.
+  Panel1->setFont(SystemFont());
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Panel1->setLineWidth(1);
   Panel1->setFixedHeight(kPanelHeight);
@@ -249,7 +252,6 @@ void TForm1::BuildPanel() {
 
 void TForm1::BuildStatusBar() {
   StatusBar = new PanelStatusBar({kClientWidth - kReadoutWidth, 50, 50, 50, 0}, centralWidget());
-  StatusBar->setFont(QFont());  // the system's own font, not the window's
   StatusBar->setFixedHeight(kStatusBarHeight);
   StatusBar->setMinimumWidth(0);
   connect(ScrollBox1, &ScrollBox::Readout, StatusBar, [this](QString r, QString g, QString b, QString position) {
@@ -271,7 +273,6 @@ QAction* TForm1::AddMenuEntry(QMenu* menu, const QString& caption, const QKeySeq
 
 void TForm1::WatchMenu(QMenu* menu, const QString& hint) {
   menu->menuAction()->setData(hint);
-  menu->setFont(QFont());  // menus use the system's font
   connect(menu, &QMenu::aboutToShow, this, [this, hint] { ShowHint(hint); });
   connect(menu, &QMenu::hovered, this, [this](QAction* action) { ShowHint(action->data().toString()); });
   connect(menu, &QMenu::aboutToHide, this, [this] { StatusBar->SetPanelText(0, QString()); });
@@ -281,7 +282,6 @@ void TForm1::ShowHint(const QString& hint) { StatusBar->SetPanelText(0, LongHint
 
 void TForm1::BuildMenu() {
   MainMenu1 = menuBar();
-  MainMenu1->setFont(QFont());
   File1 = MainMenu1->addMenu(QStringLiteral("&File"));
   WatchMenu(File1, QStringLiteral("File related commands"));
   FileOpenItem = AddMenuEntry(File1, QStringLiteral("&Open image"), QKeySequence(Qt::CTRL | Qt::Key_O),

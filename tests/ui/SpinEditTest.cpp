@@ -19,7 +19,6 @@ namespace {
 class SpinEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::EnsureQApp();
     QLocale::setDefault(QLocale::c());  // "." is the decimal separator
     layout_ = new QVBoxLayout(&window_);
     field_ = new SpinEdit(8, 100, 1);
@@ -46,6 +45,7 @@ class SpinEditTest : public ::testing::Test {
     ASSERT_FALSE(field_->Editor()->hasFocus());
   }
 
+  bool appReady_ = (test::EnsureQApp(), true);  // before the window is built
   QWidget window_;
   QVBoxLayout* layout_ = nullptr;
   SpinEdit* field_ = nullptr;

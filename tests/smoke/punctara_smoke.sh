@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Real-window smoke test: runs the built program under a virtual X server,
+# finds its window by caption, places a marker with a click, opens and closes
+# a dialog by its shortcut, and ends the program through the menu.
+# Usage: punctara_smoke.sh <path to the built punctara>
+set -euo pipefail
+
+program=${1:?usage: $0 <punctara binary>}
+skip=77
+
+for tool in xvfb-run xauth xdotool import convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "smoke: $tool is missing (scripts/install-deps installs it); skipped" >&2
+    exit $skip
+  fi
+done
+
+# Re-run inside a private X server on a free display.
+if [ -z "${PUNCTARA_SMOKE_DISPLAY:-}" ]; then
+  export PUNCTARA_SMOKE_DISPLAY=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "smoke: FAIL: $*" >&2
+  import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" "${TMPDIR:-/tmp}/punctara-smoke-failure.png" &&
+    echo "smoke: screenshot at ${TMPDIR:-/tmp}/punctara-smoke-failure.png" >&2
+  exit 1
+}
+
+# Waits up to ~10 s for a window whose caption matches the pattern; prints its id.
+wait_window() {
+  local pattern=$1 id
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "$pattern" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to ~5 s until no window matches the pattern.
+wait_gone() {
+  for _ in $(seq 50); do
+    xdotool search --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Number of pure red pixels (the fill of a class R marker) in a screen box.
+red_pixels() {
+  import -window root "$work/shot.png"
+  convert "$work/shot.png" -crop "$1" +repage txt:- | grep -ci '#FF0000' || true
+}
+
+# The title comes from the executable's file name: run it under an old-style
+# name to see the whole rule at work.
+cp "$program" "$work/PUNCTARA.EXE"
+"$work/PUNCTARA.EXE" >"$work/out.log" 2>&1 &
+pid=$!
+
+window=$(wait_window '\[Empty\] - Punctara') || fail "no window captioned [Empty] - Punctara"
+caption=$(xdotool getwindowname "$window")
+[ "$caption" = "[Empty] - Punctara" ] || fail "caption is '$caption'"
+
+eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT of the client area
+[ "$WIDTH" -eq 634 ] || fail "client width is $WIDTH, not 634"
+menu=$((HEIGHT - 453))
+[ "$menu" -gt 0 ] || fail "client height $HEIGHT leaves no room for the menu bar"
+
+import -window root "$work/start.png"
+[ -s "$work/start.png" ] || fail "empty screenshot"
+spread=$(convert "$work/start.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -format '%[fx:standard_deviation]' info:)
+awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }' || fail "the window area is one flat colour"
+
+# A left click on the image places a red marker centred on the click.
+clickX=$((X + 120))
+clickY=$((Y + menu + 41 + 120))
+box="12x12+$((clickX - 6))+$((clickY - 6))"
+[ "$(red_pixels "$box")" -eq 0 ] || fail "red pixels before any marker was placed"
+xdotool mousemove "$clickX" "$clickY" click 1
+sleep 0.5
+[ "$(red_pixels "$box")" -gt 100 ] || fail "no red marker under the click"
+
+# Control with E works even with the focus in the size field, whose line
+# editing would otherwise take the key.
+xdotool mousemove "$((X + 570))" "$((Y + menu + 20))" click 1
+sleep 0.2
+xdotool key ctrl+e
+wait_window '^Export markers to a text file$' >/dev/null || fail "Ctrl+E in the size field opened no export dialog"
+xdotool key Escape
+wait_gone '^Export markers to a text file$' || fail "the export dialog did not close"
+xdotool search --name '^\[Empty\] - Punctara$' >/dev/null || fail "the caption changed"
+
+# File > Exit by its access keys ends the program at once. There is no window
+# manager to give the main window the keyboard back: a click on the panel does.
+xdotool mousemove "$((X + 5))" "$((Y + menu + 5))" click 1
+sleep 0.2
+xdotool key alt+f
+sleep 0.3
+xdotool key x
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then fail "still running after File > Exit"; fi
+wait "$pid" || fail "exit status $?"
+pid=
+echo "smoke: passed"
