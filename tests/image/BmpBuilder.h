@@ -1,6 +1,7 @@
 // Builds small BMP files byte by byte for the codec tests, including broken ones.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,7 +64,8 @@ class BmpBuilder {
   BmpBuilder& Pixels(Bytes p) { pixels_ = std::move(p); return *this; }
 
   Bytes Build() const {
-    Bytes b(14 + headerSize_);
+    // A declared size below 40 still gets the 40 bytes of fields written.
+    Bytes b(14 + (headerSize_ == 12 ? 12 : std::max<std::uint32_t>(headerSize_, 40)));
     b[0] = static_cast<std::uint8_t>(magic_[0]);
     b[1] = static_cast<std::uint8_t>(magic_[1]);
     Put32(b, 14, headerSize_);

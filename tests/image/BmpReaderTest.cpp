@@ -227,6 +227,33 @@ TEST(BmpReaderTest, BrokenAndHostileFilesFailWithTheirMessage) {
   }
 }
 
+TEST(BmpReaderTest, AnyDamagedByteEndsInAPictureOrAMessage) {
+  const Bytes fixtures[] = {
+      BmpBuilder().Info(3, 2, 8).ColoursUsed(4).Ramp(4).Pixels({0, 1, 2, 0, 3, 2, 1, 0}).Build(),
+      BmpBuilder().Info(4, 3, 4, 2).ColoursUsed(3).Ramp(3).Pixels({3, 0x12, 0, 2, 1, 1, 0, 3, 0x12, 0x20, 0, 1}).Build(),
+      BmpBuilder().Info(3, 2, 8, 1).ColoursUsed(2).Ramp(2).Pixels({2, 1, 0, 0, 0, 3, 1, 0, 1, 0, 0, 1}).Build(),
+      BmpBuilder().Info(2, 2, 16, 3).Masks(0xF800, 0x07E0, 0x001F).Pixels({1, 2, 3, 4, 5, 6, 7, 8}).Build(),
+      BmpBuilder().Core(2, 1, 1).Ramp(2).Pixels({0x80, 0, 0, 0}).Build(),
+  };
+  for (const Bytes& fixture : fixtures) {
+    for (std::size_t at = 0; at < fixture.size(); ++at) {
+      for (std::uint8_t value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+        Bytes damaged = fixture;
+        damaged[at] = value;
+        for (std::size_t length : {damaged.size(), at + 1}) {
+          try {
+            const Bitmap b = ReadBmp({damaged.data(), length});
+            if (!b.IsEmpty()) {
+              EXPECT_EQ(b.BitsPerPixel(), 24);
+            }
+          } catch (const Error&) {
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(BmpReaderTest, ReadsFilesAndNamesTheOneThatCannotBeOpened) {
   const std::string path = ::testing::TempDir() + "bmp_reader_small.bmp";
   const Bytes file = BmpBuilder().Info(1, 1, 24).Pixels({0, 0, 255, 0}).Build();

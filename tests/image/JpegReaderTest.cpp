@@ -163,6 +163,26 @@ TEST(JpegReaderTest, FatalErrorsShowRelease6aNumbers) {
   }
 }
 
+TEST(JpegReaderTest, AnyDamagedByteEndsInAPictureOrAMessage) {
+  const auto pattern = [](int x, int y, JSAMPLE* p) { p[0] = static_cast<JSAMPLE>(x * 9), p[1] = static_cast<JSAMPLE>(y * 7), p[2] = 50; };
+  const JpegBytes fixtures[] = {MakeJpeg(16, 16, {}, pattern), MakeJpeg(16, 16, JpegSettings{3, JCS_RGB, 90, true, true}, pattern),
+                                MakeJpeg(16, 8, {1, JCS_GRAYSCALE}, [](int x, int, JSAMPLE* p) { *p = static_cast<JSAMPLE>(x * 15); })};
+  for (const JpegBytes& fixture : fixtures) {
+    for (std::size_t at = 0; at < fixture.size(); at += 3) {
+      for (std::uint8_t value : {0x00, 0xFF, 0x5A}) {
+        JpegBytes damaged = fixture;
+        damaged[at] = value;
+        try {
+          const Bitmap b = DecodeJpeg(damaged);
+          EXPECT_TRUE(b.BitsPerPixel() == 24 || b.BitsPerPixel() == 8);
+        } catch (const Error& e) {
+          EXPECT_EQ(std::string(e.what()).rfind("JPEG error #", 0), 0u) << e.what();
+        }
+      }
+    }
+  }
+}
+
 TEST(JpegReaderTest, CodesAreRenumberedByMessageName) {
   const struct {
     int libjpegCode;
