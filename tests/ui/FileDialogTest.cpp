@@ -136,6 +136,11 @@ TEST(QtDialogRunner, AcceptsTheNameOfAMissingFileToOpenAndReportsCancel) {
 
   const RealDialogRun cancelled = RunRealDialog(settings, QString(), 0);
   EXPECT_FALSE(cancelled.choice.has_value());
+
+  settings.DefaultExt = QStringLiteral("txt");
+  const RealDialogRun typed = RunRealDialog(settings, QStringLiteral("notes"), 0);
+  ASSERT_TRUE(typed.choice.has_value());
+  EXPECT_EQ(typed.choice->FileName, dir.filePath(QStringLiteral("notes.txt")));
 }
 
 }  // namespace

@@ -16,10 +16,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 #include <vector>
 
+#include "ABOUT.h"
 #include "PanelStatusBar.h"
 #include "QtApp.h"
 #include "ScrollBox.h"
@@ -510,6 +512,70 @@ TEST_F(TForm1Test, SaveImageWritesThePictureWithItsMarkers) {
   const auto pixel = [&](int x, int y) { return bytes.mid(54 + (29 - y) * 120 + x * 3, 3); };
   EXPECT_EQ(pixel(20, 15), QByteArray(3, '\0'));
   EXPECT_EQ(pixel(0, 0), QByteArray(3, static_cast<char>(0x80)));
+}
+
+TEST_F(TForm1Test, AClickOnTheImagePlacesAMarkerOfTheCurrentClassAtTheCorrectedSize) {
+  QTest::mouseClick(form->SpeedButtonG, Qt::LeftButton);
+  QLineEdit* editor = form->SizeSpinEdit->Editor();
+  editor->setFocus();
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("5"));
+  // Leaving the field for the image brings the size into range before the
+  // marker is placed.
+  QTest::mouseClick(form->ScrollBox1->viewport(), Qt::LeftButton, {}, QPoint(50, 60));
+  ASSERT_EQ(Markers.Count(), 1);
+  EXPECT_EQ(Markers.At(1).FillColour, ClassColour(MarkerClass::G));
+  EXPECT_EQ(Markers.At(1).Width, 8);
+  EXPECT_EQ(CentreX(Markers.At(1)), 50);
+  EXPECT_EQ(CentreY(Markers.At(1)), 60);
+  EXPECT_EQ(form->CounterG->text(), QStringLiteral("1"));
+  EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("8"));
+  EXPECT_EQ(QApplication::focusWidget(), form->ScrollBox1);
+}
+
+TEST_F(TForm1Test, AFailedCommandEndsTheDragInProgress) {
+  Markers.AddMarker(MarkerClass::R, 100, 100);
+  QWidget* view = form->ScrollBox1->viewport();
+  QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseMove(view, QPoint(110, 100));
+  ASSERT_EQ(CentreX(Markers.At(1)), 110);  // the marker follows the held button
+
+  dialogs.Accept(Path("missing.txt"));
+  QTest::keyClick(form->ScrollBox1, Qt::Key_I, Qt::ControlModifier);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  QTest::mouseMove(view, QPoint(150, 100));
+  EXPECT_EQ(CentreX(Markers.At(1)), 110);
+  QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(150, 100));
+}
+
+TEST_F(TForm1Test, ThePointerOverTheImageShowsTheReadoutInPanels1To4) {
+  QTest::mouseMove(form->ScrollBox1->viewport(), QPoint(12, 34));
+  EXPECT_EQ(form->StatusBar->PanelText(1), QStringLiteral("R: 255"));
+  EXPECT_EQ(form->StatusBar->PanelText(2), QStringLiteral("G: 255"));
+  EXPECT_EQ(form->StatusBar->PanelText(3), QStringLiteral("B: 255"));
+  EXPECT_EQ(form->StatusBar->PanelText(4), QStringLiteral("12,34"));
+  EXPECT_EQ(Hint(), QString());
+}
+
+TEST_F(TForm1Test, AboutShowsTheBoxModallyAndChangesNothing) {
+  AboutBox = new TAboutBox(form.get());
+  Markers.AddMarker(MarkerClass::B, 3, 4);
+  const QString caption = form->windowTitle();
+  for (int showing = 0; showing < 2; ++showing) {
+    bool shownModally = false;
+    QTimer::singleShot(0, AboutBox, [&] {
+      shownModally = AboutBox->isVisible() && QApplication::activeModalWidget() == AboutBox;
+      QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
+    });
+    form->HelpAboutItem->trigger();
+    EXPECT_TRUE(shownModally);
+    EXPECT_FALSE(AboutBox->isVisible());
+  }
+  EXPECT_EQ(form->windowTitle(), caption);
+  EXPECT_EQ(Markers.Count(), 1);
+  EXPECT_EQ(Hint(), QString());
+  delete AboutBox;
+  EXPECT_EQ(AboutBox, nullptr);
 }
 
 TEST_F(TForm1Test, ExitClosesAtOnceWithoutAQuestion) {
