@@ -157,6 +157,10 @@ TForm1::~TForm1() {
     Markers.ClearMarkers();
     Form1 = nullptr;
   }
+  // The view refers to the picture, a member, which goes before the base
+  // class deletes the children.
+  delete ScrollBox1;
+  ScrollBox1 = nullptr;
 }
 
 void TForm1::BuildPanel() {
