@@ -1,6 +1,7 @@
 // Burns the markers into a bitmap with the shared marker rasteriser.
 #include "image/DrawMarkers.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "image/MarkerRaster.h"
@@ -50,23 +51,14 @@ bool Touches(const Marker& m, std::int32_t width, std::int32_t height) {
 void DrawMarkers(Bitmap& target, std::span<const Marker> markers) {
   const int bits = target.BitsPerPixel();
   if (target.IsEmpty() || (bits != 8 && bits != 24 && bits != 32)) return;
-  RasterTarget raster{nullptr, static_cast<std::ptrdiff_t>(target.Stride()), target.Width(), target.Height(),
-                      bits / 8};
-  const PixelValue outline = ValueFor(target, 0x000000);
+  // Detach from shared pixels only when a marker really lands on the bitmap.
+  if (std::none_of(markers.begin(), markers.end(),
+                   [&](const Marker& m) { return Touches(m, target.Width(), target.Height()); }))
+    return;
+  const RasterTarget raster{target.MutableData(), static_cast<std::ptrdiff_t>(target.Stride()), target.Width(),
+                            target.Height(), bits / 8};
   MarkerRaster rasteriser;
-  // Markers of one class follow each other often; black is the outline's value.
-  Colour lastColour = 0x000000;
-  PixelValue fill = outline;
-  for (const Marker& m : markers) {
-    if (!Touches(m, target.Width(), target.Height())) continue;
-    // Detach from shared pixels only when a marker really lands on the bitmap.
-    if (raster.Pixels == nullptr) raster.Pixels = target.MutableData();
-    if (m.FillColour != lastColour) {
-      fill = ValueFor(target, m.FillColour);
-      lastColour = m.FillColour;
-    }
-    rasteriser.Draw(raster, m.Left, m.Top, m.Width, fill, outline);
-  }
+  rasteriser.DrawAll(raster, markers, 0, 0, [&](Colour c) { return ValueFor(target, c); }, ValueFor(target, 0x000000));
 }
 
 }  // namespace punctara

@@ -18,15 +18,26 @@
 // outline, fill, outline; the runs are found per row in O(1) (an integer
 // square root), and only the rows and columns that fall inside the target are
 // visited, so any 32-bit size costs no more than the clipped area. The runs of
-// the last size used are cached, since all markers share one size.
+// the last size used are cached, since all markers share one size. Common
+// sizes are also kept as ready-made sprites per colour, so a row of a marker
+// is one copy.
+//
+// Many markers at once are drawn band by band over the target, so the writes
+// stay in the processor's cache on a large picture, and within a band from the
+// highest table position down, painting only pixels that no higher marker has
+// painted yet (a bit per pixel records them). The result is the same as
+// drawing in table order, but each pixel is written once, and a band that is
+// fully painted stops early, which keeps thousands of stacked markers cheap.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
-#include "model/MarkerClass.h"
+#include "model/MarkerTable.h"
 
 namespace punctara {
 
@@ -69,15 +80,50 @@ class MarkerRaster {
   void Draw(const RasterTarget& target, std::int64_t left, std::int64_t top, std::int32_t size, const PixelValue& fill,
             const PixelValue& outline);
 
+  // Draws markers in table order (a later marker covers an earlier one), each
+  // square moved by (offsetX, offsetY); fillOf gives a fill colour's pixel value.
+  void DrawAll(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX,
+               std::int64_t offsetY, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
+
  private:
   // Sizes up to this are cached as a table of rows; larger ones are computed
   // row by row, for the visible rows only.
   static constexpr std::int32_t kCachedSizeLimit = 4096;
+  // Sizes up to this are drawn from sprites (at most 256 KB each).
+  static constexpr std::int32_t kSpriteLimit = 256;
+  static constexpr std::size_t kSpriteSlots = 8;
 
-  const CircleRow& CachedRow(std::int32_t size, std::int64_t y);
+  struct Sprite {
+    std::uint64_t Shape = 0;    // size and bytes per pixel
+    std::uint64_t Colours = 0;  // fill and outline pixel values
+    std::vector<std::uint8_t> Pixels;  // size rows of size pixels
+  };
+
+  const CircleRow* RowsFor(std::int32_t size);
+  // Paints one marker; with a cover (one bit per target pixel, wordsPerRow
+  // 64-bit words a row) only pixels whose bit is clear, setting their bits.
+  // Returns how many pixels it painted when it has a cover.
+  std::int64_t Paint(const RasterTarget& target, std::int64_t left, std::int64_t top, std::int32_t size,
+                     const PixelValue& fill, const PixelValue& outline, std::uint64_t* cover, std::size_t wordsPerRow);
+  const Sprite& SpriteFor(std::int32_t size, int bytesPerPixel, const PixelValue& fill, const PixelValue& outline);
 
   std::int32_t cachedSize_ = 0;
   std::vector<CircleRow> cachedRows_;
+  std::vector<Sprite> sprites_;
+  std::size_t nextSlot_ = 0;
+  std::size_t lastSprite_ = 0;
+  // A marker sorted into a band, with its corner already moved into the
+  // target, so drawing a band reads its entries in sequence.
+  struct BandEntry {
+    std::int64_t Left = 0;
+    std::int64_t Top = 0;
+    std::int32_t Size = 0;
+    Colour Fill = 0;
+  };
+  // Reused between calls of DrawAll.
+  std::vector<std::uint32_t> bandStart_;
+  std::vector<BandEntry> bandEntries_;
+  std::vector<std::uint64_t> cover_;
 };
 
 }  // namespace punctara

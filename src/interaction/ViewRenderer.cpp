@@ -94,16 +94,8 @@ void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<cons
     FillPixels(row, x1, width, fillBackground);
   }
 
-  const PixelValue outline = EncodeColour(0x000000, 4, kOpaque);
-  Colour lastColour = 0x000000;
-  PixelValue fill = outline;
-  for (const Marker& m : markers) {
-    if (m.FillColour != lastColour) {
-      fill = EncodeColour(m.FillColour, 4, kOpaque);
-      lastColour = m.FillColour;
-    }
-    raster.Draw(frame, m.Left + originX, m.Top + originY, m.Width, fill, outline);
-  }
+  raster.DrawAll(frame, markers, originX, originY, [](Colour c) { return EncodeColour(c, 4, kOpaque); },
+                 EncodeColour(0x000000, 4, kOpaque));
 }
 
 }  // namespace punctara

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,52 @@ TEST(MarkerRaster, ClipsToTheTargetAndWritesNothingOutside) {
         expected = full[static_cast<std::size_t>(ty - 15)][static_cast<std::size_t>(x - 5)];
       EXPECT_EQ(c, expected) << x << "," << ty;
     }
+  }
+}
+
+// Drawing many markers at once (in bands, top-down where they pile up) must
+// give exactly what drawing them one by one in table order gives.
+TEST(MarkerRaster, DrawAllEqualsDrawingOneByOne) {
+  struct Layout {
+    const char* name;
+    int count;
+    std::int32_t spreadX, spreadY;  // corners fall in -20 .. spread
+    std::vector<std::int32_t> sizes;
+    int bytes;
+  };
+  const Layout layouts[] = {
+      {"sparse, 3 bytes", 300, 400, 1500, {20}, 3},
+      {"piled up, 4 bytes", 20000, 120, 900, {20}, 4},
+      {"piled up, mixed sizes", 3000, 300, 1200, {21, 2, 1, 0, 300, 7}, 4},
+      {"one stack, 1 byte", 5000, 0, 0, {20, 12}, 1},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::int32_t> x(-20, layout.spreadX), y(-20, layout.spreadY), cls(0, 3);
+    std::uniform_int_distribution<std::size_t> pick(0, layout.sizes.size() - 1);
+    std::vector<Marker> markers;
+    for (int i = 0; i < layout.count; ++i) {
+      const std::int32_t size = layout.sizes[pick(random)];
+      markers.push_back({x(random), y(random), size, size, kClassColours[static_cast<std::size_t>(cls(random))]});
+    }
+    const std::int32_t width = 333, height = 1400;
+    const auto stride = static_cast<std::ptrdiff_t>(width * layout.bytes + 4);
+    std::vector<std::uint8_t> all(static_cast<std::size_t>(stride * height), 0x5A), oneByOne = all;
+    const auto encode = [&](Colour c) {
+      PixelValue v = EncodeColour(c, layout.bytes, 0xFF);
+      if (layout.bytes == 1) v.Bytes[0] = static_cast<std::uint8_t>(c ^ (c >> 8) ^ (c >> 16) ^ 0x33);
+      return v;
+    };
+    // Offsets move every square, as the view's origin does.
+    MarkerRaster raster;
+    raster.DrawAll({all.data(), stride, width, height, layout.bytes}, markers, 7, -3, encode, encode(0));
+    MarkerRaster single;
+    for (const Marker& m : markers)
+      single.Draw({oneByOne.data(), stride, width, height, layout.bytes}, m.Left + 7, m.Top - 3, m.Width,
+                  encode(m.FillColour), encode(0));
+    ASSERT_TRUE(all == oneByOne);
+    EXPECT_NE(all, std::vector<std::uint8_t>(all.size(), 0x5A));
   }
 }
 
