@@ -87,6 +87,9 @@ ScrollBox::ScrollBox(MarkerTable& table, Picture& picture, QWidget* parent)
   // Every paint covers the whole viewport.
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAutoFillBackground(false);
+  // The wheel over the scroll bars scrolls like the wheel over the view.
+  horizontalScrollBar()->installEventFilter(this);
+  verticalScrollBar()->installEventFilter(this);
   UpdateExtent();
 }
 
@@ -192,6 +195,14 @@ void ScrollBox::wheelEvent(QWheelEvent* event) {
 void ScrollBox::keyPressEvent(QKeyEvent* event) {
   // The view scrolls by its bars and the wheel only; keys go on to the window.
   QWidget::keyPressEvent(event);
+}
+
+bool ScrollBox::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && (watched == horizontalScrollBar() || watched == verticalScrollBar())) {
+    wheelEvent(static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void ScrollBox::resizeEvent(QResizeEvent*) { UpdateExtent(); }

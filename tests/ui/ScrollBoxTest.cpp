@@ -125,15 +125,19 @@ TEST_F(ScrollBoxTest, ExtentReachesTheImageAndEveryMarker) {
 
 TEST_F(ScrollBoxTest, OneWheelNotchScrollsTenPixelsOnlyWithTheFocus) {
   ShowPicture(300, 2000);
-  const auto notch = [this](int delta) {
-    const QPointF at(100, 100);
-    QWheelEvent wheel(at, View()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+  const auto notch = [this](int delta, QWidget* over = nullptr) {
+    const QPointF at(5, 5);
+    QWidget* target = over != nullptr ? over : View();
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    QApplication::sendEvent(View(), &wheel);
+    QApplication::sendEvent(target, &wheel);
   };
   notch(-120);
   EXPECT_EQ(box->verticalScrollBar()->value(), 10);
   EXPECT_EQ(box->ImageOrigin(), QPoint(0, -10));
+  notch(-120, box->verticalScrollBar());  // over the bar: the same 10 pixels
+  EXPECT_EQ(box->verticalScrollBar()->value(), 20);
+  notch(120);
   notch(120);
   notch(120);
   EXPECT_EQ(box->verticalScrollBar()->value(), 0);
