@@ -50,14 +50,17 @@ wait_window() {
   return 1
 }
 
-# Waits up to ~5 s until no window matches the pattern.
-wait_gone() {
+# Runs a check up to ~10 s until it succeeds: a slow (sanitizer) build may
+# map, paint and take the keyboard later than the window appears.
+eventually() {
   for _ in $(seq 50); do
-    xdotool search --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
+    "$@" && return 0
+    sleep 0.2
   done
   return 1
 }
+
+gone() { ! xdotool search --name "$1" >/dev/null 2>&1; }
 
 # Number of pure red pixels (the fill of a class R marker) in a screen box.
 red_pixels() {
@@ -80,10 +83,14 @@ eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT of 
 menu=$((HEIGHT - 453))
 [ "$menu" -gt 0 ] || fail "client height $HEIGHT leaves no room for the menu bar"
 
-import -window root "$work/start.png"
-[ -s "$work/start.png" ] || fail "empty screenshot"
-spread=$(convert "$work/start.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -format '%[fx:standard_deviation]' info:)
-awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }' || fail "the window area is one flat colour"
+painted() {
+  import -window root "$work/start.png"
+  [ -s "$work/start.png" ] || return 1
+  local spread
+  spread=$(convert "$work/start.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -format '%[fx:standard_deviation]' info:)
+  awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }'
+}
+eventually painted || fail "the window area stays one flat colour"
 
 # A left click on the image places a red marker centred on the click.
 clickX=$((X + 120))
@@ -91,8 +98,8 @@ clickY=$((Y + menu + 41 + 120))
 box="12x12+$((clickX - 6))+$((clickY - 6))"
 [ "$(red_pixels "$box")" -eq 0 ] || fail "red pixels before any marker was placed"
 xdotool mousemove "$clickX" "$clickY" click 1
-sleep 0.5
-[ "$(red_pixels "$box")" -gt 100 ] || fail "no red marker under the click"
+marked() { [ "$(red_pixels "$box")" -gt 100 ]; }
+eventually marked || fail "no red marker under the click"
 
 # Control with E works even with the focus in the size field, whose line
 # editing would otherwise take the key.
@@ -100,21 +107,29 @@ xdotool mousemove "$((X + 570))" "$((Y + menu + 20))" click 1
 sleep 0.2
 xdotool key ctrl+e
 wait_window '^Export markers to a text file$' >/dev/null || fail "Ctrl+E in the size field opened no export dialog"
-xdotool key Escape
-wait_gone '^Export markers to a text file$' || fail "the export dialog did not close"
+# Esc, again until the dialog has the keyboard and closes (Esc does nothing
+# in the main window).
+escape_closes() {
+  xdotool key Escape
+  sleep 0.1
+  gone '^Export markers to a text file$'
+}
+eventually escape_closes || fail "the export dialog did not close"
 xdotool search --name '^\[Empty\] - Punctara$' >/dev/null || fail "the caption changed"
 
 # File > Exit by its access keys ends the program at once. There is no window
-# manager to give the main window the keyboard back: a click on the panel does.
-xdotool mousemove "$((X + 5))" "$((Y + menu + 5))" click 1
-sleep 0.2
-xdotool key alt+f
-sleep 0.3
-xdotool key x
-for _ in $(seq 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+# manager to give the main window the keyboard back: a click on the panel
+# does (and closes a menu left open by an earlier try).
+exit_through_menu() {
+  xdotool mousemove "$((X + 5))" "$((Y + menu + 5))" click 1
+  sleep 0.2
+  xdotool key alt+f
+  sleep 0.4
+  xdotool key x
+  sleep 0.4
+  ! kill -0 "$pid" 2>/dev/null
+}
+eventually exit_through_menu || true
 if kill -0 "$pid" 2>/dev/null; then fail "still running after File > Exit"; fi
 wait "$pid" || fail "exit status $?"
 pid=
