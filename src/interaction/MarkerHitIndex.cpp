@@ -2,16 +2,12 @@
 #include "interaction/MarkerHitIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace punctara {
 
 namespace {
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
 
 bool Hittable(const Marker& m) { return m.Width > 0 && m.Height > 0; }
 
@@ -41,21 +37,22 @@ void MarkerHitIndex::Build(std::span<const Marker> markers) {
   if (count == 0) return;
 
   // A cell never smaller than a marker keeps a query to at most 2 x 2 cells;
-  // cells grow until there are at most about two per marker.
+  // cells grow until there are at most about two per marker. Their side is a
+  // power of two, so finding a cell is a shift.
   const auto budget = static_cast<std::int64_t>(2 * count + 16);
-  cell_ = maxSize_;
+  shift_ = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(maxSize_ - 1)));
   for (;;) {
-    columns_ = (maxLeft - minLeft_) / cell_ + 1;
-    rows_ = (maxTop - minTop_) / cell_ + 1;
+    columns_ = ((maxLeft - minLeft_) >> shift_) + 1;
+    rows_ = ((maxTop - minTop_) >> shift_) + 1;
     if (columns_ <= budget && rows_ <= budget && columns_ * rows_ <= budget) break;
-    cell_ *= 2;
+    ++shift_;
   }
 
   // Counting sort of positions by cell; positions stay ascending in each cell.
   const auto cells = static_cast<std::size_t>(columns_ * rows_);
   cellStart_.assign(cells + 1, 0);
   const auto cellOf = [this](const Marker& m) {
-    return static_cast<std::size_t>(((m.Top - minTop_) / cell_) * columns_ + (m.Left - minLeft_) / cell_);
+    return static_cast<std::size_t>(((m.Top - minTop_) >> shift_) * columns_ + ((m.Left - minLeft_) >> shift_));
   };
   for (const Marker& m : markers)
     if (Hittable(m)) ++cellStart_[cellOf(m) + 1];
@@ -74,10 +71,11 @@ std::int32_t MarkerHitIndex::TopmostAt(const MarkerTable& table, std::int64_t x,
   }
   if (entries_.empty()) return 0;
   // Squares that can contain x have their left edge in x - maxSize + 1 .. x.
-  const std::int64_t firstColumn = std::max<std::int64_t>(0, FloorDiv(x - maxSize_ + 1 - minLeft_, cell_));
-  const std::int64_t lastColumn = std::min<std::int64_t>(columns_ - 1, FloorDiv(x - minLeft_, cell_));
-  const std::int64_t firstRow = std::max<std::int64_t>(0, FloorDiv(y - maxSize_ + 1 - minTop_, cell_));
-  const std::int64_t lastRow = std::min<std::int64_t>(rows_ - 1, FloorDiv(y - minTop_, cell_));
+  // (Shifting a negative value right rounds toward minus infinity.)
+  const std::int64_t firstColumn = std::max<std::int64_t>(0, (x - maxSize_ + 1 - minLeft_) >> shift_);
+  const std::int64_t lastColumn = std::min<std::int64_t>(columns_ - 1, (x - minLeft_) >> shift_);
+  const std::int64_t firstRow = std::max<std::int64_t>(0, (y - maxSize_ + 1 - minTop_) >> shift_);
+  const std::int64_t lastRow = std::min<std::int64_t>(rows_ - 1, (y - minTop_) >> shift_);
   const std::span<const Marker> markers = table.Markers();
   std::int32_t best = 0;
   for (std::int64_t row = firstRow; row <= lastRow; ++row) {

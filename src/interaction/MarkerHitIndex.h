@@ -24,7 +24,7 @@ class MarkerHitIndex {
   std::uint64_t version_ = 0;
   std::int64_t minLeft_ = 0;
   std::int64_t minTop_ = 0;
-  std::int64_t cell_ = 1;       // side of a grid cell, never less than the largest marker
+  int shift_ = 0;               // a grid cell's side is 2^shift_, never less than the largest marker
   std::int64_t maxSize_ = 0;    // largest marker side
   std::int64_t columns_ = 0;
   std::int64_t rows_ = 0;
