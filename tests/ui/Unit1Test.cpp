@@ -419,6 +419,27 @@ TEST_F(TForm1Test, OpenImageReplacesThePictureClearsTheMarkersAndNamesTheFile) {
   EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, 40);
 }
 
+TEST_F(TForm1Test, AMaskBeforeAnyImageIsLaidOnAWhitePictureOfTheControlsSize) {
+  const QString mask = Path("mask.BMP");
+  WriteBmp(mask, 10, 10);
+  dialogs.Accept(mask);
+  form->FileOpenMaskItem->trigger();
+  EXPECT_TRUE(messages.shown.empty());
+  ASSERT_FALSE(form->Image1Picture().IsEmpty());
+  const Bitmap& picture = form->Image1Picture().Peek();
+  EXPECT_EQ(picture.Width(), 625);
+  EXPECT_EQ(picture.Height(), 385);
+  EXPECT_EQ(picture.PixelColour(5, 5), 0x808080u);
+  EXPECT_EQ(picture.PixelColour(20, 20), 0xFFFFFFu);
+  EXPECT_EQ(form->OpenPictureDialog.Title, QStringLiteral("Open image"));
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("[Empty] - Punctara"));
+
+  // A name that is no .bmp loads nothing and says nothing.
+  dialogs.Accept(Path("mask.dib"));
+  form->FileOpenMaskItem->trigger();
+  EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(TForm1Test, AFailedMaskOpenRestoresTheDialogAndReports) {
   const QString notBmp = Path("mask.BMP");
   QFile file(notBmp);
