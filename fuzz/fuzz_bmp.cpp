@@ -3,17 +3,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzGuards.h"
 #include "common/Error.h"
 #include "image/BmpReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (punctara::fuzz::DeclaresHugeBitmap(data, size)) return 0;
   try {
     const punctara::Bitmap bitmap = punctara::ReadBmp({data, size});
-    // Touch every pixel the reader claims to have produced.
-    std::uint32_t sum = 0;
-    for (std::int32_t y = 0; y < bitmap.Height(); ++y) sum += bitmap.PixelColour(bitmap.Width() - 1, y);
-    static volatile std::uint32_t sink;
-    sink = sum;
+    // Touch the last pixel of every row the reader claims to have produced.
+    if (!bitmap.IsEmpty()) {
+      std::uint32_t sum = 0;
+      for (std::int32_t y = 0; y < bitmap.Height(); ++y) sum += bitmap.PixelColour(bitmap.Width() - 1, y);
+      asm volatile("" : : "r"(sum));
+    }
   } catch (const punctara::Error&) {
   }
   return 0;

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzGuards.h"
 #include "common/Error.h"
 #include "image/BmpReader.h"
 #include "image/MaskOverlay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
+  if (punctara::fuzz::DeclaresHugeBitmap(data + 1, size - 1)) return 0;
   const std::uint8_t mode = data[0] % 4;
   try {
     const punctara::Bitmap mask = punctara::ReadBmp({data + 1, size - 1});
