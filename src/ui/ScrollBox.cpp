@@ -121,7 +121,18 @@ void ScrollBox::MarkersChanged() {
 
 void ScrollBox::UpdateExtent() {
   const ContentSize content = ContentExtent(image1_, table_.Markers());
-  const QSize visible = viewport()->size();
+  // Which bars are needed is decided against the room the view has without
+  // any bar, not against the present viewport: a bar shown once would
+  // otherwise take the room that made it necessary and never go away. A bar
+  // that is needed takes its thickness from the other direction's room.
+  const QSize room = maximumViewportSize();
+  const int barWidth = verticalScrollBar()->sizeHint().width();
+  const int barHeight = horizontalScrollBar()->sizeHint().height();
+  bool horizontal = content.Width > room.width();
+  bool vertical = content.Height > room.height();
+  if (horizontal && !vertical) vertical = content.Height > room.height() - barHeight;
+  if (vertical && !horizontal) horizontal = content.Width > room.width() - barWidth;
+  const QSize visible(room.width() - (vertical ? barWidth : 0), room.height() - (horizontal ? barHeight : 0));
   const auto setUp = [](QScrollBar* bar, std::int64_t extent, int visibleExtent) {
     // A page step is nine tenths of what is visible, a line a tenth of a page.
     const int page = std::max(1, visibleExtent * 9 / 10);
@@ -144,6 +155,16 @@ void ScrollBox::Run(const std::function<void()>& work) {
     controller_->CancelCapture();
     qWarning("%s", e.what());
   }
+}
+
+bool ScrollBox::event(QEvent* event) {
+  // The window hands the wheel to the focused control, which is the view
+  // itself rather than its viewport; a scroll area would leave it unhandled.
+  if (event->type() == QEvent::Wheel) {
+    wheelEvent(static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return QAbstractScrollArea::event(event);
 }
 
 void ScrollBox::paintEvent(QPaintEvent*) {

@@ -49,6 +49,7 @@ class ScrollBox : public QAbstractScrollArea {
   void Readout(QString r, QString g, QString b, QString position);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;

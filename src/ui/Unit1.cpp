@@ -23,6 +23,7 @@
 #include "PanelStatusBar.h"
 #include "ScrollBox.h"
 #include "SpinEdit.h"
+#include "WheelToFocus.h"
 #include "image/ExtensionKey.h"
 #include "image/ImageFiles.h"
 #include "textio/MarkerTextFile.h"
@@ -129,7 +130,6 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   BuildPanel();
   ScrollBox1 = new ScrollBox(Markers, picture_, client);
   ScrollBox1->setFont(SystemFont());
-  ScrollBox1->setFocusPolicy(Qt::StrongFocus);
   ScrollBox1->setMinimumSize(0, 0);
   ScrollBox1->SetCurrentClassSource([] { return CurrentClass; });
   ScrollBox1->SetCommandRunner([this](const std::function<void()>& work) { RunCommand(work); });
@@ -144,6 +144,8 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   setTabOrder(ScrollBox1, SizeSpinEdit);
   setTabOrder(SizeSpinEdit, ScrollBox1);
   ScrollBox1->setFocus(Qt::OtherFocusReason);
+  // The wheel goes to the focused control wherever the pointer is.
+  new WheelToFocus(this);
 
   Markers.SetObserver(this);
   move(kWindowPosition);

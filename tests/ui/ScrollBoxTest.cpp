@@ -113,6 +113,7 @@ TEST_F(ScrollBoxTest, DragStopsWithTheGrabPointOnTheImageEdge) {
 
 TEST_F(ScrollBoxTest, ExtentReachesTheImageAndEveryMarker) {
   ShowPicture(1000, 800);
+  QApplication::processEvents();  // the bars are laid out after their ranges change
   const QSize visible = View()->size();
   EXPECT_EQ(box->horizontalScrollBar()->maximum(), 1000 - visible.width());
   EXPECT_EQ(box->verticalScrollBar()->maximum(), 800 - visible.height());

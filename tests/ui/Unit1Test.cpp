@@ -14,11 +14,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ABOUT.h"
@@ -567,6 +570,134 @@ TEST_F(TForm1Test, AFailedCommandEndsTheDragInProgress) {
   QTest::mouseMove(view, QPoint(150, 100));
   EXPECT_EQ(CentreX(Markers.At(1)), 110);
   QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(150, 100));
+}
+
+// Turns the wheel by `delta` with the pointer at `at` in `over`, delivered as
+// the window system does: to the window, which finds the widget underneath.
+void TurnWheel(QWidget* over, QPoint at, int delta) {
+  QWidget* window = over->window();
+  const QPointF local = over->mapTo(window, at);
+  QWheelEvent wheel(local, window->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(window->windowHandle(), &wheel);
+}
+
+TEST_F(TForm1Test, ScrollBarsAppearOnlyForContentBeyondTheRoomOfTheView) {
+  QScrollBar* horizontal = form->ScrollBox1->horizontalScrollBar();
+  QScrollBar* vertical = form->ScrollBox1->verticalScrollBar();
+  const auto bars = [&] {
+    QApplication::processEvents();
+    return std::pair(horizontal->isVisible(), vertical->isVisible());
+  };
+  // The 625 x 385 image control fits the view at start.
+  EXPECT_EQ(bars(), std::pair(false, false));
+  const QSize room = form->ScrollBox1->viewport()->size();
+  EXPECT_GE(room.width(), 625);
+  EXPECT_GE(room.height(), 385);
+
+  struct Case {
+    const char* name;
+    QSize picture;
+    std::pair<bool, bool> expected;  // horizontal, vertical
+  };
+  const Case cases[] = {
+      {"tall", {300, 2000}, {false, true}},
+      {"wide", {2000, 100}, {true, false}},
+      {"exactly the room", room, {false, false}},
+      {"fits only without the vertical bar", {room.width() - 5, 2000}, {true, true}},
+      {"fits only without the horizontal bar", {2000, room.height() - 5}, {true, true}},
+  };
+  for (const Case& c : cases) {
+    const QString image = Path("bars.bmp");
+    WriteBmp(image, c.picture.width(), c.picture.height());
+    dialogs.Accept(image);
+    form->FileOpenItem->trigger();
+    ASSERT_TRUE(messages.shown.empty()) << c.name;
+    EXPECT_EQ(bars(), c.expected) << c.name;
+    // The range lets every pixel be scrolled into view, and no more.
+    const QSize visible = form->ScrollBox1->viewport()->size();
+    EXPECT_EQ(horizontal->maximum(), std::max(0, c.picture.width() - visible.width())) << c.name;
+    EXPECT_EQ(vertical->maximum(), std::max(0, c.picture.height() - visible.height())) << c.name;
+  }
+
+  // Resizing the window decides again.
+  const QString image = Path("fits.bmp");
+  WriteBmp(image, 600, 300);
+  dialogs.Accept(image);
+  form->FileOpenItem->trigger();
+  EXPECT_EQ(bars(), std::pair(false, false));
+  const QSize laidOut = form->size();
+  form->resize(500, laidOut.height());
+  EXPECT_EQ(bars(), std::pair(true, false));
+  form->resize(laidOut);
+  EXPECT_EQ(bars(), std::pair(false, false));
+}
+
+TEST_F(TForm1Test, OnlyPressesOnTheImageOrAMarkerTakeTheFocusFromTheSizeField) {
+  const QString image = Path("small.bmp");
+  WriteBmp(image, 40, 30);
+  dialogs.Accept(image);
+  form->FileOpenItem->trigger();
+  Markers.AddMarker(MarkerClass::B, 30, 20);
+  QLineEdit* editor = form->SizeSpinEdit->Editor();
+  editor->setFocus();
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("5"));
+  QWidget* view = form->ScrollBox1->viewport();
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    QTest::mouseClick(view, button, {}, QPoint(300, 200));  // nothing covers this point
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("5"));
+  }
+  QTest::mouseClick(form->Panel1, Qt::LeftButton, {}, QPoint(400, 38));
+  EXPECT_EQ(QApplication::focusWidget(), editor);
+  EXPECT_EQ(Markers.Count(), 1);
+
+  // A press on a marker takes it, and the field corrects itself on the way.
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(30, 20));
+  EXPECT_EQ(QApplication::focusWidget(), form->ScrollBox1);
+  EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("8"));
+  EXPECT_EQ(Markers.At(1).Width, 8);
+  EXPECT_EQ(Markers.Count(), 1);
+}
+
+TEST_F(TForm1Test, TheWheelScrollsTheViewWhereverThePointerIsOnlyWhileTheViewHasTheFocus) {
+  const QString image = Path("tall.bmp");
+  WriteBmp(image, 300, 3000);
+  dialogs.Accept(image);
+  form->FileOpenItem->trigger();
+  QScrollBar* vertical = form->ScrollBox1->verticalScrollBar();
+  QWidget* view = form->ScrollBox1->viewport();
+  struct Place {
+    const char* name;
+    QWidget* over;
+    QPoint at;
+  };
+  const Place places[] = {
+      {"the view", view, {100, 100}},
+      {"the uncovered view", view, {500, 100}},
+      {"the tool panel", form->Panel1, {400, 38}},
+      {"the size field", form->SizeSpinEdit->Editor(), {5, 5}},
+      {"the status bar", form->StatusBar, {100, 8}},
+      {"the scroll bar", vertical, {5, 100}},
+  };
+  ASSERT_EQ(QApplication::focusWidget(), form->ScrollBox1);
+  int expected = 0;
+  for (const Place& p : places) {
+    TurnWheel(p.over, p.at, -120);
+    expected += 10;
+    EXPECT_EQ(vertical->value(), expected) << p.name;
+  }
+  TurnWheel(form->Panel1, {400, 38}, 120);
+  EXPECT_EQ(vertical->value(), expected - 10);
+
+  // With the size field focused nothing scrolls and the field keeps its value.
+  form->SizeSpinEdit->Editor()->setFocus();
+  for (const Place& p : places) {
+    for (int delta : {-120, 120}) TurnWheel(p.over, p.at, delta);
+    EXPECT_EQ(vertical->value(), expected - 10) << p.name;
+    EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("20")) << p.name;
+  }
 }
 
 TEST_F(TForm1Test, ThePointerOverTheImageShowsTheReadoutInPanels1To4) {
