@@ -1,0 +1,188 @@
+// Legal pictures too big for the memory at hand: each command run in a child
+// process whose address space is limited ends in its message, never in a
+// crash or an abort, and leaves the picture and the previous file as they were.
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <optional>
+#include <random>
+
+#include "../image/BmpBuilder.h"
+#include "../image/JpegFixture.h"
+#include "HostileHelpers.h"
+#include "JpegSegments.h"
+#include "image/ImageFiles.h"
+
+namespace punctara::hostile {
+namespace {
+
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+// 15000 x 15000 pixels take 675 MB at 24 bits and 900 MB at 32 bits.
+constexpr std::uint16_t kSide = 15000;
+
+// An RLE8 BMP whose every pixel is colour-table entry 7, coded in full runs
+// of 255 with an end of line after each row: a legal file of about 120
+// bytes per 15000-pixel row.
+Bytes FlatRle8Bmp(std::int32_t width, std::int32_t height) {
+  Bytes data;
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t left = width; left > 0; left -= 255) {
+      data.push_back(static_cast<std::uint8_t>(std::min(left, 255)));
+      data.push_back(7);
+    }
+    data.push_back(0);
+    data.push_back(0);
+  }
+  data.push_back(0);
+  data.push_back(1);
+  return test::BmpBuilder().Info(width, height, 8, 1).Ramp(256).Pixels(std::move(data)).Build();
+}
+
+Bytes FlatJpeg(std::uint16_t width, std::uint16_t height) {
+  const Bytes headers = test::MakeJpeg(16, 16, {}, [](int, int, JSAMPLE* p) { p[0] = p[1] = p[2] = 128; });
+  return FlatGreyJpeg(headers, width, height);
+}
+
+void SkipWhereLimitsCannotApply() {
+  if (UnderAddressSanitizer() || UnderValgrind()) {
+    GTEST_SKIP() << "the sanitizer or Valgrind keeps its own address space, so a limit on it cannot be set";
+  }
+}
+
+// The message of an open in the child, and whether the picture kept its state.
+std::string OpenOutcome(const std::function<void(Picture&)>& open) {
+  Picture picture = OpenedPicture();
+  const PictureState before = StateOf(picture);
+  const std::string message = MessageOf([&] { open(picture); });
+  return message + (StateOf(picture) == before ? "" : " (the picture changed)");
+}
+
+TEST(MemoryLimitTest, TheFixturesAreLegalPictures) {
+  // The generators at a size that is cheap to open: every pixel as coded.
+  ScratchFolder folder;
+  WriteBytes(folder / "flat.bmp", FlatRle8Bmp(600, 30));
+  WriteBytes(folder / "flat.jpg", FlatJpeg(600, 30));
+  for (const char* name : {"flat.bmp", "flat.jpg"}) {
+    Picture picture;
+    OpenImageInto(picture, folder / name);
+    const Bitmap& b = picture.Peek();
+    ASSERT_EQ(b.Width(), 600) << name;
+    ASSERT_EQ(b.Height(), 30) << name;
+    const Colour expected = std::string(name) == "flat.bmp" ? 0x07F803u : 0x808080u;  // ramp entry 7: red 3, green 248, blue 7
+    std::size_t other = 0;
+    for (std::int32_t y = 0; y < 30; ++y)
+      for (std::int32_t x = 0; x < 600; ++x) other += b.PixelColour(x, y) != expected;
+    EXPECT_EQ(other, 0u) << name;
+  }
+}
+
+TEST(MemoryLimitTest, OpeningAPictureTooBigForMemoryGivesItsMessage) {
+  SkipWhereLimitsCannotApply();
+  ScratchFolder folder;
+  const std::string bmp = folder / "big.bmp", jpeg = folder / "big.jpg";
+  WriteBytes(bmp, FlatRle8Bmp(kSide, kSide));
+  WriteBytes(jpeg, FlatJpeg(kSide, kSide));
+  const ImageExtent control{625, 385};
+  const struct {
+    const char* name;
+    std::function<void(Picture&)> open;
+    const char* message;
+  } rows[] = {
+      {"Open image, RLE8 BMP", [&](Picture& p) { OpenImageInto(p, bmp); }, "Bitmap image is not valid"},
+      {"Open mask bitmap, RLE8 BMP", [&](Picture& p) { OpenMaskInto(p, control, bmp); }, "Bitmap image is not valid"},
+      {"Open image, baseline JPEG", [&](Picture& p) { OpenImageInto(p, jpeg); }, "JPEG error #53"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(InChildWithHeadroom(384 * kMegabyte, [] {}, [&] { return OpenOutcome(row.open); }), row.message)
+        << row.name;
+  }
+}
+
+// The message of a save in the child, and whether the previous file and the
+// folder stayed as they were.
+std::string SaveOutcome(const ScratchFolder& folder, const std::string& path, const std::function<void()>& save) {
+  const std::string message = MessageOf(save);
+  std::string outcome = message;
+  if (ReadBytes(path) != Bytes{1, 2, 3}) outcome += " (the previous file changed)";
+  if (folder.Names().size() != 1) outcome += " (a file was left behind)";
+  return outcome;
+}
+
+TEST(MemoryLimitTest, SavingWhatMemoryCannotHoldGivesItsMessageAndKeepsThePreviousFile) {
+  SkipWhereLimitsCannotApply();
+  const Marker markers[] = {{100, 100, 20, 20, 0x0000FF}};
+  std::optional<Picture> picture;
+  const auto big24 = [&] {
+    picture.emplace();
+    picture->Assign(Bitmap::Filled(8000, 8000, 24, 0x808080));  // 192 MB
+  };
+  const auto big32 = [&] {
+    picture.emplace();
+    picture->Assign(Bitmap::Filled(8000, 8000, 32, 0xFFFFFF));  // as a mask on a picture never opened leaves it
+  };
+  const struct {
+    const char* name;
+    const char* file;
+    std::function<void()> prepare;
+    std::function<void(const std::string&)> save;
+    const char* message;
+  } rows[] = {
+      {"Save image as BMP: no room to copy the picture for the markers", "out.bmp", big24,
+       [&](const std::string& path) { SaveImageFile(path, *picture, markers); }, "Out of memory"},
+      {"Save image as JPEG: no room to bring a 32-bit picture to 24 bits", "out.jpg", big32,
+       [&](const std::string& path) { SaveImageFile(path, *picture, {}); }, "JPEG error #53"},
+      {"Save markers as a bitmap of 15000 x 15000", "markers.bmp", [] {},
+       [&](const std::string& path) { SaveMarkerBitmapFile(path, {kSide, kSide}, markers); }, "Out of memory"},
+  };
+  for (const auto& row : rows) {
+    ScratchFolder folder;
+    const std::string path = folder / row.file;
+    WriteBytes(path, {1, 2, 3});
+    EXPECT_EQ(InChildWithHeadroom(96 * kMegabyte, row.prepare,
+                                  [&] { return SaveOutcome(folder, path, [&] { row.save(path); }); }),
+              row.message)
+        << row.name;
+  }
+}
+
+// Fails today: the JPEG writer builds its stream with libjpeg's memory
+// destination, which frees its first 4 KiB buffer when it grows it but only
+// reports the buffer it ends with when compression finishes. When
+// compression stops after the stream has grown (here: no memory for the next,
+// doubled buffer), the writer frees the first buffer a second time and never
+// frees the last one. glibc does not always notice the double free; the leak
+// of the last buffer (half the room left) shows every time.
+TEST(MemoryLimitTest, DISABLED_JpegStreamThatCannotGrowGivesItsMessageAndReleasesItsMemory) {
+  SkipWhereLimitsCannotApply();
+  ScratchFolder folder;
+  const std::string path = folder / "noise.jpg";
+  WriteBytes(path, {1, 2, 3});
+  std::optional<Picture> picture;
+  const auto prepare = [&] {
+    Bitmap noise(2048, 2048, 24);  // about 4 MB of JPEG at quality 90
+    std::mt19937 random(3);
+    for (std::int32_t y = 0; y < 2048; ++y) {
+      std::uint8_t* row = noise.MutableRow(y);
+      for (int i = 0; i < 2048 * 3; ++i) row[i] = static_cast<std::uint8_t>(random());
+    }
+    picture.emplace();
+    picture->Assign(std::move(noise));
+  };
+  const auto save = [&] {
+    const struct mallinfo2 before = mallinfo2();
+    std::string outcome = SaveOutcome(folder, path, [&] { SaveImageFile(path, *picture, {}); });
+    const struct mallinfo2 after = mallinfo2();
+    const auto held = [](const struct mallinfo2& m) { return static_cast<long long>(m.uordblks + m.hblkhd); };
+    if (held(after) - held(before) > 64 * 1024) {
+      outcome += " (" + std::to_string(held(after) - held(before)) + " bytes not released)";
+    }
+    return outcome;
+  };
+  EXPECT_EQ(InChildWithHeadroom(3 * kMegabyte, prepare, save), "JPEG error #53");
+}
+
+}  // namespace
+}  // namespace punctara::hostile
