@@ -27,6 +27,8 @@
 //   past the end of a row or of the bitmap are dropped. Since a few escapes
 //   can describe a huge blank picture, a run-length bitmap may hold at most
 //   kRlePixelsPerByte pixels per byte of its data.
+// - Progress is counted in rows of the file; a run-length bitmap reports the
+//   rows its escapes move on to.
 // - A pixel index beyond the colour table gives black. A zero bit-field mask
 //   gives 0 in its channel; channels narrower or wider than 8 bits are scaled
 //   to 0..255 with rounding.
@@ -131,7 +133,7 @@ void DecodeIndexedRow(const std::uint8_t* src, std::uint8_t* dst, std::int32_t w
 }
 
 void DecodeUncompressed(const std::uint8_t* data, const Layout& layout, const std::vector<PaletteEntry>& palette,
-                        Bitmap& out) {
+                        Bitmap& out, ProgressMeter& meter) {
   const std::size_t srcStride = Bitmap::StrideFor(layout.Width, layout.BitsPerPixel);
   const std::int32_t width = layout.Width;
   const ColourLookup lookup = LookupFor(palette);
@@ -171,12 +173,13 @@ void DecodeUncompressed(const std::uint8_t* data, const Layout& layout, const st
         }
         break;
     }
+    meter.Advance(static_cast<std::uint64_t>(r) + 1);
   }
 }
 
 // Expands RLE8 or RLE4 data; stops quietly where the data or the bitmap ends.
 void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, const std::vector<PaletteEntry>& palette,
-                     Bitmap& out) {
+                     Bitmap& out, ProgressMeter& meter) {
   const ColourLookup lookup = LookupFor(palette);
   const bool four = layout.Compression == kRle4;
   const std::int64_t width = layout.Width;
@@ -199,6 +202,7 @@ void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, c
     if (value == 0) {  // end of line
       x = 0;
       ++y;
+      meter.Advance(static_cast<std::uint64_t>(y));
     } else if (value == 1) {  // end of bitmap
       break;
     } else if (value == 2) {  // delta
@@ -206,6 +210,7 @@ void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, c
       x += data[i];
       y += data[i + 1];
       i += 2;
+      meter.Advance(static_cast<std::uint64_t>(y));
     } else {  // absolute: value indices, padded to a 16-bit boundary
       const std::size_t bytes = four ? (value + 1) / 2 : value;
       const std::size_t padded = bytes + (bytes & 1);
@@ -220,7 +225,7 @@ void DecodeRunLength(std::span<const std::uint8_t> data, const Layout& layout, c
   }
 }
 
-Bitmap Decode(std::span<const std::uint8_t> bytes) {
+Bitmap Decode(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
   const std::uint8_t* file = bytes.data();
   const std::size_t size = bytes.size();
   if (size == 0) return Bitmap();
@@ -328,8 +333,10 @@ Bitmap Decode(std::span<const std::uint8_t> bytes) {
         for (std::int32_t x = 0; x < layout.Width; ++x) std::memcpy(row + x * 3, &background, 3);
       }
     }
+    ProgressMeter meter(progress, static_cast<std::uint64_t>(layout.Height));
     DecodeRunLength(bytes.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length)), layout, palette,
-                    out);
+                    out, meter);
+    meter.Finish();
     return finish(std::move(out));
   }
 
@@ -345,15 +352,17 @@ Bitmap Decode(std::span<const std::uint8_t> bytes) {
   if (offsetField > start && offsetField <= size && needed <= size - offsetField) start = offsetField;
   if (start > size || needed > size - start) Fail(kReadError);
   Bitmap out = Bitmap::ForOverwrite(layout.Width, layout.Height, 24);
-  DecodeUncompressed(file + start, layout, palette, out);
+  ProgressMeter meter(progress, static_cast<std::uint64_t>(layout.Height));
+  DecodeUncompressed(file + start, layout, palette, out, meter);
+  meter.Finish();
   return finish(std::move(out));
 }
 
 }  // namespace
 
-Bitmap ReadBmp(std::span<const std::uint8_t> bytes) {
+Bitmap ReadBmp(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
   try {
-    return Decode(bytes);
+    return Decode(bytes, progress);
   } catch (const std::bad_alloc&) {
     throw Error(kNotValid);
   } catch (const std::length_error&) {
@@ -361,14 +370,14 @@ Bitmap ReadBmp(std::span<const std::uint8_t> bytes) {
   }
 }
 
-Bitmap ReadBmpFile(const std::string& path) {
+Bitmap ReadBmpFile(const std::string& path, ProgressSink* progress) {
   FileBytes bytes;
   try {
     bytes = ReadWholeFile(path);
   } catch (const std::bad_alloc&) {
     throw Error(kNotValid);
   }
-  return ReadBmp(bytes.View());
+  return ReadBmp(bytes.View(), progress);
 }
 
 }  // namespace punctara

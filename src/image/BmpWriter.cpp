@@ -39,7 +39,7 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
 std::uint32_t Fit32(std::uint64_t v) { return v > std::numeric_limits<std::uint32_t>::max() ? 0 : static_cast<std::uint32_t>(v); }
 
 // Sends the rows bottom-up in chunks of whole rows.
-void WriteRows(ImageFileOutput& out, const Bitmap& bitmap) {
+void WriteRows(ImageFileOutput& out, const Bitmap& bitmap, ProgressMeter& meter) {
   const std::size_t stride = bitmap.Stride();
   const bool clearFourth = bitmap.BitsPerPixel() == 32;
   const std::size_t rowsPerChunk = std::max<std::size_t>(1, kChunkBytes / stride);
@@ -55,12 +55,13 @@ void WriteRows(ImageFileOutput& out, const Bitmap& bitmap) {
       }
     }
     out.Write(chunk.data(), used);
+    meter.Advance(static_cast<std::uint64_t>(bitmap.Height() - 1 - y));
   }
 }
 
 }  // namespace
 
-void WriteBmpFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam) {
+void WriteBmpFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam, ProgressSink* progress) {
   ImageFileOutput out(path, seam);
   if (bitmap.IsEmpty()) {
     out.Commit();
@@ -103,8 +104,10 @@ void WriteBmpFile(const std::string& path, const Bitmap& bitmap, const SafeFileS
     }
   }
   out.Write(head.data(), head.size());
-  WriteRows(out, pixels);
+  ProgressMeter meter(progress, static_cast<std::uint64_t>(pixels.Height()));
+  WriteRows(out, pixels, meter);
   out.Commit();
+  meter.Finish();
 }
 
 }  // namespace punctara

@@ -46,9 +46,9 @@ bool IsBmpName(const std::string& path) { return ExtensionKey(path) == ".BMP"; }
 
 }  // namespace
 
-void OpenImageInto(Picture& picture, const std::string& path) {
+void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* progress) {
   if (IsBmpName(path)) {
-    picture.Assign(ReadBmpFile(path));  // already 24 bits: BMPs decode straight to them
+    picture.Assign(ReadBmpFile(path, progress));  // already 24 bits: BMPs decode straight to them
     return;
   }
   // The file is read and its header parsed before the picture is touched; an
@@ -58,7 +58,7 @@ void OpenImageInto(Picture& picture, const std::string& path) {
     const FileBytes bytes = ReadWholeFile(path);
     CheckJpegHeader(bytes.View());
     Bitmap& target = picture.GetBitmap();
-    Bitmap decoded = DecodeJpeg(bytes.View());
+    Bitmap decoded = DecodeJpeg(bytes.View(), progress);
     ConvertTo24(decoded);
     target = std::move(decoded);
   } catch (const std::bad_alloc&) {
@@ -66,9 +66,9 @@ void OpenImageInto(Picture& picture, const std::string& path) {
   }
 }
 
-bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& path) {
+bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& path, ProgressSink* progress) {
   if (!IsBmpName(path)) return false;
-  const Bitmap mask = ReadBmpFile(path);
+  const Bitmap mask = ReadBmpFile(path, progress);
   try {
     OverlayMask(picture, controlSize, mask);
   } catch (const std::bad_alloc&) {
@@ -77,7 +77,8 @@ bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& 
   return true;
 }
 
-void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers) {
+void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers,
+                   ProgressSink* progress) {
   Bitmap working = picture.Peek();  // shares the pixels until a marker is drawn
   try {
     DrawMarkers(working, markers);
@@ -85,13 +86,14 @@ void SaveImageFile(const std::string& path, const Picture& picture, std::span<co
     throw Error(kOutOfMemory);
   }
   if (IsBmpName(path)) {
-    WriteBmpFile(path, working);
+    WriteBmpFile(path, working, {}, progress);
   } else {
-    WriteJpegFile(path, working);
+    WriteJpegFile(path, working, {}, progress);
   }
 }
 
-void SaveMarkerBitmapFile(const std::string& path, ImageExtent controlSize, std::span<const Marker> markers) {
+void SaveMarkerBitmapFile(const std::string& path, ImageExtent controlSize, std::span<const Marker> markers,
+                          ProgressSink* progress) {
   Bitmap bitmap;
   try {
     // White at the true-colour screen's depth.
@@ -100,7 +102,7 @@ void SaveMarkerBitmapFile(const std::string& path, ImageExtent controlSize, std:
   } catch (const std::bad_alloc&) {
     throw Error(kOutOfMemory);
   }
-  WriteBmpFile(path, bitmap);
+  WriteBmpFile(path, bitmap, {}, progress);
 }
 
 FileBytes ReadWholeFile(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "common/Progress.h"
 #include "image/Picture.h"
 #include "model/MarkerTable.h"
 
@@ -22,19 +23,25 @@ class SafeFile;
 // (a file that is not a JPEG fails before the picture is touched; an empty
 // file fails only after an empty picture became a 0 x 0 bitmap). The result
 // is converted to 24 bits per pixel. Throws Error on failure.
-void OpenImageInto(Picture& picture, const std::string& path);
+//
+// Each command reports the rows its codec decodes or encodes to `progress`,
+// when given; its results and failures are the same either way.
+void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* progress = nullptr);
 
 // Lays a BMP mask over the picture, white transparent. A name whose key is not
 // ".BMP" loads nothing and returns false. Throws Error when reading fails.
-bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& path);
+bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& path,
+                  ProgressSink* progress = nullptr);
 
 // Draws the markers into a copy of the picture's bitmap and writes it as BMP
 // (key ".BMP") or JPEG (any other key). The picture itself is not changed.
-void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers);
+void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers,
+                   ProgressSink* progress = nullptr);
 
 // Draws the markers on a white 32-bit bitmap of the control's size and writes
 // it as BMP.
-void SaveMarkerBitmapFile(const std::string& path, ImageExtent controlSize, std::span<const Marker> markers);
+void SaveMarkerBitmapFile(const std::string& path, ImageExtent controlSize, std::span<const Marker> markers,
+                          ProgressSink* progress = nullptr);
 
 // A whole file held in memory.
 struct FileBytes {

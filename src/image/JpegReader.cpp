@@ -19,6 +19,7 @@
 //   ones, stay far below it.
 // - A pixel store that cannot be allocated is libjpeg's "insufficient
 //   memory" (#53).
+// - Progress: libjpeg's progress monitor, as a share of the picture's rows.
 #include "image/JpegReader.h"
 
 #include <jerror.h>
@@ -29,6 +30,7 @@
 #include "common/Error.h"
 #include "image/ImageFiles.h"
 #include "image/JpegErrors.h"
+#include "image/JpegProgress.h"
 
 namespace punctara {
 
@@ -147,9 +149,12 @@ void CheckJpegHeader(std::span<const std::uint8_t> bytes) {
   ThrowIf(ReadHeaderPhase(d, bytes.data(), bytes.size()));
 }
 
-Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
   Decompressor d;
   ThrowIf(ReadHeaderPhase(d, bytes.data(), bytes.size()));
+  // Output is at full scale, so the picture has the header's rows.
+  JpegProgress monitor(progress, d.Info.image_height);
+  monitor.Attach(reinterpret_cast<j_common_ptr>(&d.Info));
   Started started;
   ThrowIf(StartPhase(d, started));
   Bitmap bitmap;
@@ -170,10 +175,11 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes) {
       bitmap.Palette[static_cast<std::size_t>(i)] = PaletteEntry{v, v, v, 0};
     }
   }
+  monitor.Meter.Finish();
   return bitmap;
 }
 
-Bitmap ReadJpegFile(const std::string& path) {
+Bitmap ReadJpegFile(const std::string& path, ProgressSink* progress) {
   FileBytes bytes;
   try {
     bytes = ReadWholeFile(path);
@@ -181,7 +187,7 @@ Bitmap ReadJpegFile(const std::string& path) {
     throw Error(JpegErrorText(JERR_OUT_OF_MEMORY));
   }
   CheckJpegHeader(bytes.View());
-  return DecodeJpeg(bytes.View());
+  return DecodeJpeg(bytes.View(), progress);
 }
 
 }  // namespace punctara

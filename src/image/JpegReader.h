@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "common/Progress.h"
 #include "image/Bitmap.h"
 
 namespace punctara {
@@ -16,10 +17,11 @@ void CheckJpegHeader(std::span<const std::uint8_t> bytes);
 
 // Decodes a JPEG held in memory at full size: colour files to a 24-bit
 // bitmap, grey files through libjpeg's colour map of 236 levels to an 8-bit
-// bitmap whose palette is that map. Throws Error "JPEG error #%d".
-Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes);
+// bitmap whose palette is that map. Throws Error "JPEG error #%d". Reports
+// the rows done to `progress`, when given.
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress = nullptr);
 
 // Reads the whole file, checks its header, decodes it.
-Bitmap ReadJpegFile(const std::string& path);
+Bitmap ReadJpegFile(const std::string& path, ProgressSink* progress = nullptr);
 
 }  // namespace punctara

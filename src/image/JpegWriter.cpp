@@ -10,10 +10,14 @@
 // The target is opened before compressing, so an unwritable target fails
 // with "Cannot create file" at once. A failure to write the finished stream
 // (a full disk) is reported as "Stream write error", as for BMP files.
+//
+// Rows go to libjpeg a band at a time, since its progress monitor is asked
+// once for each call.
 #include "image/JpegWriter.h"
 
 #include <jerror.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -21,12 +25,15 @@
 #include "common/Error.h"
 #include "image/ConvertTo24.h"
 #include "image/JpegErrors.h"
+#include "image/JpegProgress.h"
 
 namespace punctara {
 
 namespace {
 
 constexpr int kQuality = 90;
+// Two rows of 2 x 2 subsampled blocks: whole bands of what libjpeg works on.
+constexpr JDIMENSION kBandRows = 32;
 
 // Owns one libjpeg compressor and the memory its stream is built in.
 struct Compressor {
@@ -46,10 +53,11 @@ struct Compressor {
 };
 
 // Returns 0 or the libjpeg message code of the fatal error.
-int CompressPhase(Compressor& c, JSAMPROW* rows, JDIMENSION width, JDIMENSION height) {
+int CompressPhase(Compressor& c, JpegProgress& monitor, JSAMPROW* rows, JDIMENSION width, JDIMENSION height) {
   if (setjmp(c.Errors.Jump)) return c.Errors.Code;
   jpeg_create_compress(&c.Info);
   c.Created = true;
+  monitor.Attach(reinterpret_cast<j_common_ptr>(&c.Info));
   jpeg_mem_dest(&c.Info, &c.Buffer, &c.Size);
   c.Info.image_width = width;
   c.Info.image_height = height;
@@ -60,7 +68,8 @@ int CompressPhase(Compressor& c, JSAMPROW* rows, JDIMENSION width, JDIMENSION he
   jpeg_set_quality(&c.Info, kQuality, TRUE);
   jpeg_start_compress(&c.Info, TRUE);
   while (c.Info.next_scanline < c.Info.image_height) {
-    jpeg_write_scanlines(&c.Info, rows + c.Info.next_scanline, c.Info.image_height - c.Info.next_scanline);
+    jpeg_write_scanlines(&c.Info, rows + c.Info.next_scanline,
+                         std::min(kBandRows, c.Info.image_height - c.Info.next_scanline));
   }
   jpeg_finish_compress(&c.Info);
   return 0;
@@ -68,7 +77,7 @@ int CompressPhase(Compressor& c, JSAMPROW* rows, JDIMENSION width, JDIMENSION he
 
 }  // namespace
 
-void WriteJpegFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam) {
+void WriteJpegFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam, ProgressSink* progress) {
   ImageFileOutput out(path, seam);
   if (bitmap.IsEmpty()) {
     out.Commit();
@@ -86,12 +95,14 @@ void WriteJpegFile(const std::string& path, const Bitmap& bitmap, const SafeFile
   for (std::int32_t y = 0; y < pixels.Height(); ++y) {
     rows[static_cast<std::size_t>(y)] = const_cast<JSAMPROW>(pixels.Row(y));
   }
+  JpegProgress monitor(progress, static_cast<std::uint64_t>(pixels.Height()));
   Compressor c;
-  const int code = CompressPhase(c, rows.data(), static_cast<JDIMENSION>(pixels.Width()),
+  const int code = CompressPhase(c, monitor, rows.data(), static_cast<JDIMENSION>(pixels.Width()),
                                  static_cast<JDIMENSION>(pixels.Height()));
   if (code != 0) throw Error(JpegErrorText(code));
   out.Write(c.Buffer, c.Size);
   out.Commit();
+  monitor.Meter.Finish();
 }
 
 }  // namespace punctara

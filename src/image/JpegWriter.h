@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/Progress.h"
 #include "image/Bitmap.h"
 #include "image/ImageFiles.h"
 
@@ -12,7 +13,9 @@ namespace punctara {
 // a temporary file renamed over the target. An empty bitmap gives a file of
 // 0 bytes. Throws Error "Cannot create file <path>", "JPEG error #%d" or
 // "Stream write error"; the previous file then stays as it was. The seam
-// lets tests make the writes fail.
-void WriteJpegFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam = {});
+// lets tests make the writes fail. Reports the rows compressed to
+// `progress`, when given.
+void WriteJpegFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam = {},
+                   ProgressSink* progress = nullptr);
 
 }  // namespace punctara

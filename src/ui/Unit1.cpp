@@ -24,6 +24,7 @@
 #include "ScrollBox.h"
 #include "SpinEdit.h"
 #include "WheelToFocus.h"
+#include "WorkProgress.h"
 #include "image/ExtensionKey.h"
 #include "image/ImageFiles.h"
 #include "textio/MarkerTextFile.h"
@@ -106,7 +107,12 @@ QString LongHint(const QString& hint) {
 }
 
 TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& messages, QWidget* parent)
-    : QMainWindow(parent), title_(title), dialogs_(dialogs), messages_(messages), guard_(messages, title) {
+    : QMainWindow(parent),
+      title_(title),
+      dialogs_(dialogs),
+      messages_(messages),
+      guard_(messages, title),
+      progressDelay_(WorkProgress::kDefaultDelay) {
   Form1 = this;
   CurrentClass = MarkerClass::R;  // in step with SpeedButtonR being down
 
@@ -286,6 +292,10 @@ void TForm1::WatchMenu(QMenu* menu, const QString& hint) {
 
 void TForm1::ShowHint(const QString& hint) { StatusBar->SetPanelText(0, LongHint(hint)); }
 
+std::unique_ptr<WorkProgress> TForm1::ProgressFor(const QAction* entry) {
+  return std::make_unique<WorkProgress>(this, title_, LongHint(entry->data().toString()), progressDelay_);
+}
+
 void TForm1::BuildMenu() {
   MainMenu1 = menuBar();
   File1 = MainMenu1->addMenu(QStringLiteral("&File"));
@@ -366,7 +376,7 @@ void TForm1::SizeSpinEditChange() { Markers.ResizeMarkers(); }
 
 void TForm1::FileOpen1Execute() {
   if (!Execute(OpenPictureDialog, dialogs_)) return;
-  OpenImageInto(picture_, LocalPath(OpenPictureDialog.FileName));
+  OpenImageInto(picture_, LocalPath(OpenPictureDialog.FileName), ProgressFor(FileOpenItem).get());
   ScrollBox1->PictureChanged();
   Markers.ClearMarkers();
   setWindowTitle(OpenPictureDialog.FileName + QStringLiteral(" - ") + title_);
@@ -375,13 +385,15 @@ void TForm1::FileOpen1Execute() {
 void TForm1::FileOpenMaskItemClick() {
   DialogOverride mask(OpenPictureDialog, QStringLiteral("Open mask bitmap"), kMaskFilter);
   if (!Execute(OpenPictureDialog, dialogs_)) return;
-  if (OpenMaskInto(picture_, ScrollBox1->Image1Extent(), LocalPath(OpenPictureDialog.FileName)))
+  if (OpenMaskInto(picture_, ScrollBox1->Image1Extent(), LocalPath(OpenPictureDialog.FileName),
+                   ProgressFor(FileOpenMaskItem).get()))
     ScrollBox1->PictureChanged();
 }
 
 void TForm1::FileSaveBitmap1Execute() {
   if (!Execute(SavePictureDialog, dialogs_)) return;
-  SaveImageFile(LocalPath(SavePictureDialog.FileName), picture_, Markers.Markers());
+  SaveImageFile(LocalPath(SavePictureDialog.FileName), picture_, Markers.Markers(),
+                ProgressFor(FileSaveBitmapItem).get());
 }
 
 void TForm1::FileSaveMaskItemClick() {
@@ -394,7 +406,8 @@ void TForm1::FileSaveMaskItemClick() {
                                       QStringLiteral(" file"));
     if (Execute(SavePictureDialog, dialogs_)) key = ExtensionKey(LocalPath(SavePictureDialog.FileName));
   }
-  SaveMarkerBitmapFile(LocalPath(SavePictureDialog.FileName), ScrollBox1->Image1Extent(), Markers.Markers());
+  SaveMarkerBitmapFile(LocalPath(SavePictureDialog.FileName), ScrollBox1->Image1Extent(), Markers.Markers(),
+                       ProgressFor(FileSaveMaskItem).get());
 }
 
 void TForm1::FileOpenTextFileClick() {

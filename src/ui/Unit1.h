@@ -7,7 +7,9 @@
 #include <QMainWindow>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <functional>
+#include <memory>
 
 #include "CommandGuard.h"
 #include "FileDialog.h"
@@ -29,6 +31,7 @@ class MessageSink;
 class PanelStatusBar;
 class ScrollBox;
 class SpinEdit;
+class WorkProgress;
 
 class TForm1 : public QMainWindow, public MarkerTableObserver {
   Q_OBJECT
@@ -94,6 +97,9 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   void RunCommand(const std::function<void()>& command) { guard_.Run(command); }
 
   const QString& Title() const { return title_; }
+  // How long a file command works before the busy cursor and the progress
+  // dialog show.
+  void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
   QLineEdit* CounterField(MarkerClass cls) const { return counters_[static_cast<std::size_t>(cls)]; }
   QLabel* CounterLabel(MarkerClass cls) const { return counterLabels_[static_cast<std::size_t>(cls)]; }
   QToolButton* ClassButton(MarkerClass cls) const { return classButtons_[static_cast<std::size_t>(cls)]; }
@@ -116,11 +122,14 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
                         void (TForm1::*handler)());
   void WatchMenu(QMenu* menu, const QString& hint);
   void ShowHint(const QString& hint);
+  // Feedback for the long part of the command of a menu entry.
+  std::unique_ptr<WorkProgress> ProgressFor(const QAction* entry);
 
   QString title_;
   DialogRunner& dialogs_;
   MessageSink& messages_;
   CommandGuard guard_;
+  std::chrono::milliseconds progressDelay_;
   Picture picture_;
   std::array<QLineEdit*, kClassCount> counters_{};
   std::array<QLabel*, kClassCount> counterLabels_{};

@@ -10,6 +10,7 @@
 
 #include "AllocationProbe.h"
 #include "BmpBuilder.h"
+#include "ProgressRecorder.h"
 #include "common/Error.h"
 
 namespace punctara {
@@ -143,6 +144,32 @@ TEST(BmpReaderTest, DecodesEveryDepthCompressionAndHeaderKind) {
     EXPECT_EQ(b.Width(), c.width);
     EXPECT_EQ(b.Height(), c.height);
     EXPECT_EQ(PixelsOf(b), c.pixels);
+  }
+}
+
+TEST(BmpReaderTest, ReportsTheRowsDoneAndDecodesTheSameWithAProgressSink) {
+  constexpr int kRows = 600;
+  Bytes plain, runs;
+  for (int y = 0; y < kRows; ++y) {
+    for (std::uint8_t v : {static_cast<std::uint8_t>(y), std::uint8_t{7}, std::uint8_t{9}, std::uint8_t{0}})
+      plain.push_back(v);  // one 24-bit pixel and its padding
+    for (std::uint8_t v : {std::uint8_t{2}, static_cast<std::uint8_t>(y), std::uint8_t{0}, std::uint8_t{0}})
+      runs.push_back(v);  // a run of two and the end of the line
+  }
+  runs.insert(runs.end(), {0, 1});
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"uncompressed", BmpBuilder().Info(1, kRows, 24).Pixels(plain).Build()},
+      {"RLE8", BmpBuilder().Info(2, kRows, 8, 1).Ramp(256).Pixels(runs).Build()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ProgressRecorder progress;
+    const Bitmap reported = ReadBmp(c.file, &progress);
+    test::ExpectCompleteReports(progress, kRows);
+    EXPECT_TRUE(test::SamePixels(reported, ReadBmp(c.file)));
   }
 }
 

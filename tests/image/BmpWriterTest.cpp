@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "BmpBuilder.h"
+#include "ProgressRecorder.h"
 #include "TempFiles.h"
 #include "common/Error.h"
 #include "common/SafeFile.h"
@@ -154,6 +155,17 @@ TEST(BmpWriterTest, WhatIsReadIsWrittenBackWithTheSamePixels) {
     // The core header carries no colour table; the info header keeps it.
     EXPECT_EQ(second.Palette.size(), first.Style == HeaderStyle::Os2 ? 0u : first.Palette.size());
   }
+}
+
+TEST(BmpWriterTest, ReportsTheRowsWrittenAndWritesTheSameFileWithAProgressSink) {
+  // Large enough to go out in several pieces.
+  const Bitmap big = Counting(1000, 1000, 24);
+  test::ScratchFolder folder;
+  test::ProgressRecorder progress;
+  WriteBmpFile(folder / "reported.bmp", big, {}, &progress);
+  test::ExpectCompleteReports(progress, 1000);
+  WriteBmpFile(folder / "plain.bmp", big);
+  EXPECT_EQ(test::ReadBytes(folder / "reported.bmp"), test::ReadBytes(folder / "plain.bmp"));
 }
 
 TEST(BmpWriterTest, TargetThatCannotBeCreatedIsNamed) {

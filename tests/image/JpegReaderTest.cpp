@@ -10,6 +10,7 @@
 #include "AllocationProbe.h"
 #include "BmpBuilder.h"
 #include "JpegFixture.h"  // jpeglib.h, whose configuration jerror.h needs first
+#include "ProgressRecorder.h"
 #include <jerror.h>
 #include "common/Error.h"
 #include "image/ConvertTo24.h"
@@ -131,6 +132,55 @@ TEST(JpegReaderTest, FileCutShortStillDecodes) {
     EXPECT_EQ(b.Width(), 64);
     EXPECT_EQ(b.Height(), 64);
   }
+}
+
+TEST(JpegReaderTest, ReportsTheRowsDoneAndDecodesTheSameWithAProgressSink) {
+  const auto colour = [](int x, int y, JSAMPLE* p) {
+    p[0] = static_cast<JSAMPLE>(x * 5);
+    p[1] = static_cast<JSAMPLE>(y);
+    p[2] = static_cast<JSAMPLE>(x ^ y);
+  };
+  const auto grey = [](int x, int y, JSAMPLE* p) { *p = static_cast<JSAMPLE>(x + y); };
+  const auto cmyk = [](int x, int y, JSAMPLE* p) {
+    p[0] = static_cast<JSAMPLE>(x);
+    p[1] = static_cast<JSAMPLE>(y);
+    p[2] = 40;
+    p[3] = 200;
+  };
+  constexpr int kRows = 700;
+  const struct {
+    const char* name;
+    JpegBytes bytes;
+  } cases[] = {
+      {"baseline", MakeJpeg(40, kRows, {}, colour)},
+      {"progressive, read in many passes", MakeJpeg(40, kRows, JpegSettings{3, JCS_RGB, 90, true, true}, colour)},
+      {"grey through the colour map", MakeJpeg(40, kRows, JpegSettings{1, JCS_GRAYSCALE}, grey)},
+      {"four components, one row at a time", MakeJpeg(40, kRows, JpegSettings{4, JCS_CMYK}, cmyk)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ProgressRecorder progress;
+    const Bitmap reported = DecodeJpeg(c.bytes, &progress);
+    test::ExpectCompleteReports(progress, kRows);
+    EXPECT_TRUE(test::SamePixels(reported, DecodeJpeg(c.bytes)));
+  }
+}
+
+TEST(JpegReaderTest, AFailureMidwayNeverReportsTheEnd) {
+  // A progressive file whose last scan names a component the frame lacks:
+  // libjpeg gives up after reading the scans before it.
+  JpegBytes bytes = MakeJpeg(40, 700, JpegSettings{3, JCS_RGB, 90, true, true},
+                             [](int x, int y, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x ^ y); });
+  std::size_t lastScan = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) lastScan = i;
+  ASSERT_GT(lastScan, 0u);
+  bytes[lastScan + 5] = 9;  // the scan's first component selector
+  test::ProgressRecorder progress;
+  EXPECT_EQ(DecodeMessage(bytes), "JPEG error #5");
+  EXPECT_THROW(DecodeJpeg(bytes, &progress), Error);
+  ASSERT_FALSE(progress.reports.empty());
+  EXPECT_LT(progress.reports.back().first, 700u);
 }
 
 TEST(JpegReaderTest, FatalErrorsShowRelease6aNumbers) {

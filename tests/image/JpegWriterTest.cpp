@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "JpegFixture.h"
+#include "ProgressRecorder.h"
 #include "TempFiles.h"
 #include "common/Error.h"
 #include "common/SafeFile.h"
@@ -118,6 +119,18 @@ TEST(JpegWriterTest, PixelsAreTakenAsBlueGreenRedFromEveryDepth) {
       for (int shift : {0, 8, 16}) EXPECT_NEAR(int(got >> shift & 0xFF), int(expected >> shift & 0xFF), 8) << x;
     }
   }
+}
+
+TEST(JpegWriterTest, ReportsTheRowsCompressedAndWritesTheSameFileWithAProgressSink) {
+  Bitmap tall(50, 900, 24);
+  for (std::int32_t y = 0; y < tall.Height(); ++y)
+    for (std::int32_t x = 0; x < 150; ++x) tall.MutableRow(y)[x] = static_cast<std::uint8_t>(x * y);
+  test::ScratchFolder folder;
+  test::ProgressRecorder progress;
+  WriteJpegFile(folder / "reported.jpg", tall, {}, &progress);
+  test::ExpectCompleteReports(progress, 900);
+  WriteJpegFile(folder / "plain.jpg", tall);
+  EXPECT_EQ(test::ReadBytes(folder / "reported.jpg"), test::ReadBytes(folder / "plain.jpg"));
 }
 
 TEST(JpegWriterTest, EmptyBitmapWritesZeroBytes) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,10 +45,18 @@ class RecordingMessages : public MessageSink {
     QString Caption;
     QString Text;
   };
-  void ShowError(const QString& caption, const QString& text) override { shown.push_back({true, caption, text}); }
-  void ShowMessage(const QString& caption, const QString& text) override { shown.push_back({false, caption, text}); }
+  void ShowError(const QString& caption, const QString& text) override {
+    shown.push_back({true, caption, text});
+    if (whenShown) whenShown();
+  }
+  void ShowMessage(const QString& caption, const QString& text) override {
+    shown.push_back({false, caption, text});
+    if (whenShown) whenShown();
+  }
 
   std::vector<Shown> shown;
+  // Runs while each box is up, to look at the screen as the user sees it then.
+  std::function<void()> whenShown;
 };
 
 }  // namespace punctara::test

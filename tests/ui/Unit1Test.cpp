@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <chrono>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,6 +33,9 @@
 #include "ScrollBox.h"
 #include "SpinEdit.h"
 #include "UiTestDoubles.h"
+#include "../image/JpegFixture.h"
+#include "common/Error.h"
+#include "image/ImageFiles.h"
 
 namespace punctara {
 namespace {
@@ -698,6 +704,152 @@ TEST_F(TForm1Test, TheWheelScrollsTheViewWhereverThePointerIsOnlyWhileTheViewHas
     EXPECT_EQ(vertical->value(), expected - 10) << p.name;
     EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("20")) << p.name;
   }
+}
+
+// Watches the progress dialogs that commands show: how each looked when it
+// appeared and how far its bar got.
+class ProgressWatch : public QObject {
+ public:
+  struct Seen {
+    bool windowModalToForm = false;
+    QString title;
+    QString label;
+    bool cancelButton = true;
+    bool busyCursor = false;
+    int highest = -1;
+    int maximum = 0;
+  };
+
+  explicit ProgressWatch(QWidget* form) : form_(form) { QCoreApplication::instance()->installEventFilter(this); }
+  ~ProgressWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  std::vector<Seen> shown;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QProgressDialog*>(watched);
+    if (dialog == nullptr || event->type() != QEvent::Show) return false;
+    const QCursor* cursor = QApplication::overrideCursor();
+    Seen seen{dialog->windowModality() == Qt::WindowModal && dialog->parentWidget() == form_,
+              dialog->windowTitle(),
+              dialog->labelText(),
+              !dialog->findChildren<QPushButton*>().isEmpty(),
+              cursor != nullptr && cursor->shape() == Qt::WaitCursor};
+    if (auto* bar = dialog->findChild<QProgressBar*>()) {
+      seen.highest = bar->value();
+      seen.maximum = bar->maximum();
+      const std::size_t index = shown.size();
+      QObject::connect(bar, &QProgressBar::valueChanged, this,
+                       [this, index](int value) { shown[index].highest = std::max(shown[index].highest, value); });
+    }
+    shown.push_back(seen);
+    return false;
+  }
+
+ private:
+  QWidget* form_;
+};
+
+bool AnyProgressDialogVisible(QWidget* form) {
+  for (QProgressDialog* dialog : form->findChildren<QProgressDialog*>())
+    if (dialog->isVisible()) return true;
+  return false;
+}
+
+TEST_F(TForm1Test, LongFileCommandsShowTheBusyCursorAndTheirProgressUntilTheyEnd) {
+  form->SetProgressDelay(std::chrono::milliseconds(0));  // every command counts as long
+  const QString tall = Path("tall.bmp");
+  WriteBmp(tall, 300, 3000);
+  Markers.AddMarker(MarkerClass::R, 50, 50);
+  struct Case {
+    QAction* entry;
+    QString file;
+    QString label;
+  };
+  const Case cases[] = {
+      {form->FileOpenItem, tall, QStringLiteral("Open image file")},
+      {form->FileOpenMaskItem, tall, QStringLiteral("Open mask bitmap")},
+      {form->FileSaveBitmapItem, Path("saved.jpg"), QStringLiteral("Save image to a file")},
+      {form->FileSaveMaskItem, Path("markers.bmp"),
+       QStringLiteral("Save an image with new markers on an empty (white) background")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label.toStdString());
+    ProgressWatch watch(form.get());
+    dialogs.Accept(c.file);
+    c.entry->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(watch.shown.size(), 1u);
+    const ProgressWatch::Seen& seen = watch.shown[0];
+    EXPECT_TRUE(seen.windowModalToForm);
+    EXPECT_EQ(seen.title, QStringLiteral("Punctara"));
+    EXPECT_EQ(seen.label, c.label);
+    EXPECT_FALSE(seen.cancelButton);
+    EXPECT_TRUE(seen.busyCursor);
+    EXPECT_EQ(seen.highest, seen.maximum);  // the bar went all the way
+    EXPECT_FALSE(AnyProgressDialogVisible(form.get()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  // The commands did their work as they do unseen.
+  EXPECT_EQ(form->ScrollBox1->Image1Extent().Height, 3000);
+  EXPECT_TRUE(QFile::exists(Path("saved.jpg")));
+  EXPECT_TRUE(QFile::exists(Path("markers.bmp")));
+}
+
+TEST_F(TForm1Test, QuickCommandsShowNoProgress) {
+  const QString small = Path("small.bmp");
+  WriteBmp(small, 300, 300);
+  ProgressWatch watch(form.get());
+  dialogs.Accept(small);
+  form->FileOpenItem->trigger();
+  dialogs.Accept(Path("copy.bmp"));
+  form->FileSaveBitmapItem->trigger();
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(watch.shown.empty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TForm1Test, ACommandFailingMidwayClosesItsProgressBeforeTheErrorBox) {
+  // A progressive JPEG whose last scan names a component the frame lacks:
+  // decoding fails after the earlier scans were read.
+  test::JpegBytes bytes = test::MakeJpeg(
+      64, 2000, test::JpegSettings{3, JCS_RGB, 90, true, true},
+      [](int x, int y, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x ^ y); });
+  std::size_t lastScan = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) lastScan = i;
+  bytes[lastScan + 5] = 9;
+  const QString broken = Path("broken.jpg");
+  QFile file(broken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  file.close();
+
+  // What the command says without any feedback.
+  std::string unseen;
+  try {
+    Picture scratch;
+    OpenImageInto(scratch, broken.toStdString());
+  } catch (const Error& e) {
+    unseen = e.what();
+  }
+  ASSERT_FALSE(unseen.empty());
+
+  form->SetProgressDelay(std::chrono::milliseconds(0));
+  ProgressWatch watch(form.get());
+  bool progressGoneAtTheBox = false;
+  messages.whenShown = [&] {
+    progressGoneAtTheBox = !AnyProgressDialogVisible(form.get()) && QApplication::overrideCursor() == nullptr;
+  };
+  const QString caption = form->windowTitle();
+  dialogs.Accept(broken);
+  form->FileOpenItem->trigger();
+  ASSERT_EQ(watch.shown.size(), 1u);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].Text, QString::fromStdString(ErrorBoxText(unseen)));
+  EXPECT_TRUE(progressGoneAtTheBox);
+  EXPECT_EQ(form->windowTitle(), caption);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(TForm1Test, ThePointerOverTheImageShowsTheReadoutInPanels1To4) {

@@ -1,0 +1,54 @@
+// A progress sink that keeps every report, and the check that a complete
+// piece of work reported the way a progress display relies on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "common/Progress.h"
+#include "image/Bitmap.h"
+
+namespace punctara::test {
+
+class ProgressRecorder : public ProgressSink {
+ public:
+  void Progress(std::uint64_t done, std::uint64_t total) noexcept override { reports.emplace_back(done, total); }
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+};
+
+// Reports of one complete piece of work of `total` units: a few on the way,
+// never going down, never more than the meter's steps, the last at the total.
+inline void ExpectCompleteReports(const ProgressRecorder& recorder, std::uint64_t total) {
+  const auto& reports = recorder.reports;
+  ASSERT_FALSE(reports.empty());
+  EXPECT_LE(reports.size(), ProgressMeter::kSteps + 1);
+  bool midway = false;
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].second, total) << "report " << i;
+    EXPECT_LE(reports[i].first, total) << "report " << i;
+    if (i > 0) {
+      EXPECT_GE(reports[i].first, reports[i - 1].first) << "report " << i;
+    }
+    if (reports[i].first > 0 && reports[i].first < total) midway = true;
+  }
+  EXPECT_TRUE(midway) << "nothing was reported before the end";
+  EXPECT_EQ(reports.back().first, total);
+}
+
+// Same size, depth, palette and pixel bytes.
+inline bool SamePixels(const Bitmap& a, const Bitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.BitsPerPixel() != b.BitsPerPixel() ||
+      a.Palette.size() != b.Palette.size())
+    return false;
+  for (std::size_t i = 0; i < a.Palette.size(); ++i)
+    if (std::memcmp(&a.Palette[i], &b.Palette[i], sizeof(PaletteEntry)) != 0) return false;
+  for (std::int32_t y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.Row(y), b.Row(y), a.Stride()) != 0) return false;
+  return true;
+}
+
+}  // namespace punctara::test
