@@ -18,6 +18,15 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// A hidden name beside the target, short enough that a target name of the
+// longest length the file system allows still leaves room for the suffix.
+std::string TempPatternFor(const std::string& target) {
+  const auto slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  return folder + "." + base.substr(0, 200) + ".XXXXXX";
+}
+
 }  // namespace
 
 SafeFile::~SafeFile() { Abort(); }
@@ -37,8 +46,7 @@ int SafeFile::Open(const std::string& target) {
   const std::string folder = FolderOf(target);
   if (::access(folder.c_str(), W_OK) != 0) return errno;
 
-  std::string pattern = target + ".XXXXXX";
-  std::string name = pattern;
+  std::string name = TempPatternFor(target);
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return errno;
   // mkstemp creates 0600; give the file the mode a plain create would give it.
