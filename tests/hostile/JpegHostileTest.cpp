@@ -88,11 +88,6 @@ void ExpectOpen(const ScratchFolder& folder, const Bytes& bytes, const Outcome& 
 }
 
 TEST(JpegHostileTest, FileCutAfterEachMarkerAndEachSegment) {
-  const auto pattern = [](int x, int y, JSAMPLE* p) {
-    p[0] = static_cast<JSAMPLE>(x * 5 + y * 3);
-    p[1] = static_cast<JSAMPLE>(x * 5 + y * 3 + 40);
-    p[2] = static_cast<JSAMPLE>(x * 5 + y * 3 + 80);
-  };
   const struct {
     const char* name;
     test::JpegSettings settings;
@@ -103,7 +98,10 @@ TEST(JpegHostileTest, FileCutAfterEachMarkerAndEachSegment) {
   };
   ScratchFolder folder;
   for (const auto& f : fixtures) {
-    const Bytes file = test::MakeJpeg(kWidth, kHeight, f.settings, pattern);
+    const int components = f.settings.components;
+    const Bytes file = test::MakeJpeg(kWidth, kHeight, f.settings, [components](int x, int y, JSAMPLE* p) {
+      for (int i = 0; i < components; ++i) p[i] = static_cast<JSAMPLE>(x * 5 + y * 3 + i * 40);
+    });
     const std::vector<JpegSegment> segments = JpegSegments(file);
     ASSERT_GE(segments.size(), 6u) << f.name;
     ASSERT_EQ(segments.back().Code, 0xD9) << f.name;

@@ -1,5 +1,5 @@
 // Hostile marker text files through Import: binary noise, single lines of
-// 10 MB, a million empty lines of each line-end kind. Each ends in its exact
+// 10 MB, 2^20 empty lines of each line-end kind. Each ends in its exact
 // markers and code, the markers already in the table stay, and no file is
 // held whole in memory however long its lines.
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ std::string Repeat(const std::string& piece, std::size_t times) {
 }
 
 constexpr std::size_t kTenMegabytes = 10u << 20;
-constexpr std::size_t kMillion = 1u << 20;
+constexpr std::size_t kTwoTo20 = 1u << 20;
 constexpr auto R = MarkerClass::R, G = MarkerClass::G, B = MarkerClass::B, K = MarkerClass::K;
 
 TEST(MarkerTextHostileTest, EachFileEndsInItsMarkersAndCode) {
@@ -88,11 +88,13 @@ TEST(MarkerTextHostileTest, EachFileEndsInItsMarkersAndCode) {
        "G" + Repeat(std::string("\0 \t\r\x1f", 5), kTenMegabytes / 5) + "9 10\n", {{G, 9, 10}}, 0},
       {"a 10 MB number: its first 32 digits are out of range", "R " + std::string(kTenMegabytes, '7') + "\n", {},
        106},
-      {"a million empty CR LF lines between two markers", "R 1 1\r\n" + Repeat("\r\n", kMillion) + "G 2 2\r\n",
+      {"2^20 empty CR LF lines between two markers", "R 1 1\r\n" + Repeat("\r\n", kTwoTo20) + "G 2 2\r\n",
        {{R, 1, 1}, {G, 2, 2}}, 0},
-      {"a million empty LF lines between two markers", "R 1 1\n" + std::string(kMillion, '\n') + "G 2 2\n",
+      // An odd number, so that a reader letting each empty line swallow the
+      // next one would lose the G line.
+      {"2^20 + 1 empty LF lines between two markers", "R 1 1\n" + std::string(kTwoTo20 + 1, '\n') + "G 2 2\n",
        {{R, 1, 1}, {G, 2, 2}}, 0},
-      {"a million lone CRs: one line, only its first marker", "R 1 1\r" + std::string(kMillion, '\r') + "G 2 2\r",
+      {"2^20 lone CRs: one line, only its first marker", "R 1 1\r" + std::string(kTwoTo20, '\r') + "G 2 2\r",
        {{R, 1, 1}}, 0},
   };
   ScratchFolder folder;

@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <optional>
 #include <random>
 
@@ -46,11 +47,33 @@ Bytes FlatJpeg(std::uint16_t width, std::uint16_t height) {
   return FlatGreyJpeg(headers, width, height);
 }
 
-void SkipWhereLimitsCannotApply() {
-  if (UnderAddressSanitizer() || UnderValgrind()) {
-    GTEST_SKIP() << "the sanitizer or Valgrind keeps its own address space, so a limit on it cannot be set";
+// A small colour JPEG declaring 65500 x 65500 pixels and padded with a
+// comment of 64 KiB, enough bytes for the reader to accept that size: its
+// pixels alone would take 12.9 GB.
+Bytes LargestDeclaredJpeg() {
+  const Bytes small = test::MakeJpeg(16, 16, {}, [](int x, int, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x); });
+  Bytes out(small.begin(), small.begin() + 2);
+  out.insert(out.end(), {0xFF, 0xFE, 0xFF, 0xFF});
+  out.resize(out.size() + 0xFFFD, 'c');
+  out.insert(out.end(), small.begin() + 2, small.end());
+  for (const JpegSegment& s : JpegSegments(out)) {
+    if (s.Code == 0xC0) {
+      for (std::size_t at : {s.Start + 5, s.Start + 7}) out[at] = 0xFF, out[at + 1] = 0xDC;
+    }
   }
+  return out;
 }
+
+// Valgrind keeps the address space itself; AddressSanitizer reserves its
+// shadow before the limit (which is set above the present size) and copes
+// with a refused allocation only when told to return null.
+bool LimitsCannotApply() {
+  if (UnderValgrind()) return true;
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return UnderAddressSanitizer() &&
+         (options == nullptr || std::string(options).find("allocator_may_return_null=1") == std::string::npos);
+}
+constexpr const char* kWhyNot = "under Valgrind, or AddressSanitizer without allocator_may_return_null=1";
 
 // The message of an open in the child, and whether the picture kept its state.
 std::string OpenOutcome(const std::function<void(Picture&)>& open) {
@@ -80,11 +103,12 @@ TEST(MemoryLimitTest, TheFixturesAreLegalPictures) {
 }
 
 TEST(MemoryLimitTest, OpeningAPictureTooBigForMemoryGivesItsMessage) {
-  SkipWhereLimitsCannotApply();
+  if (LimitsCannotApply()) GTEST_SKIP() << kWhyNot;
   ScratchFolder folder;
   const std::string bmp = folder / "big.bmp", jpeg = folder / "big.jpg";
   WriteBytes(bmp, FlatRle8Bmp(kSide, kSide));
   WriteBytes(jpeg, FlatJpeg(kSide, kSide));
+  WriteBytes(folder / "largest.jpg", LargestDeclaredJpeg());
   const ImageExtent control{625, 385};
   const struct {
     const char* name;
@@ -94,6 +118,8 @@ TEST(MemoryLimitTest, OpeningAPictureTooBigForMemoryGivesItsMessage) {
       {"Open image, RLE8 BMP", [&](Picture& p) { OpenImageInto(p, bmp); }, "Bitmap image is not valid"},
       {"Open mask bitmap, RLE8 BMP", [&](Picture& p) { OpenMaskInto(p, control, bmp); }, "Bitmap image is not valid"},
       {"Open image, baseline JPEG", [&](Picture& p) { OpenImageInto(p, jpeg); }, "JPEG error #53"},
+      {"Open image, 65500 x 65500 declared in 66 KB",
+       [&](Picture& p) { OpenImageInto(p, folder / "largest.jpg"); }, "JPEG error #53"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(InChildWithHeadroom(384 * kMegabyte, [] {}, [&] { return OpenOutcome(row.open); }), row.message)
@@ -112,7 +138,7 @@ std::string SaveOutcome(const ScratchFolder& folder, const std::string& path, co
 }
 
 TEST(MemoryLimitTest, SavingWhatMemoryCannotHoldGivesItsMessageAndKeepsThePreviousFile) {
-  SkipWhereLimitsCannotApply();
+  if (LimitsCannotApply()) GTEST_SKIP() << kWhyNot;
   const Marker markers[] = {{100, 100, 20, 20, 0x0000FF}};
   std::optional<Picture> picture;
   const auto big24 = [&] {
@@ -153,10 +179,10 @@ TEST(MemoryLimitTest, SavingWhatMemoryCannotHoldGivesItsMessageAndKeepsThePrevio
 // reports the buffer it ends with when compression finishes. When
 // compression stops after the stream has grown (here: no memory for the next,
 // doubled buffer), the writer frees the first buffer a second time and never
-// frees the last one. glibc does not always notice the double free; the leak
-// of the last buffer (half the room left) shows every time.
+// frees the last one. glibc does not always notice the double free, but the
+// last buffer stays held every time (AddressSanitizer reports both itself).
 TEST(MemoryLimitTest, DISABLED_JpegStreamThatCannotGrowGivesItsMessageAndReleasesItsMemory) {
-  SkipWhereLimitsCannotApply();
+  if (LimitsCannotApply()) GTEST_SKIP() << kWhyNot;
   ScratchFolder folder;
   const std::string path = folder / "noise.jpg";
   WriteBytes(path, {1, 2, 3});
