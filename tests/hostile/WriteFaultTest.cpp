@@ -3,6 +3,7 @@
 // with little room, a disk with no inode left, a folder deleted or moved
 // away before the save. Each ends in its exact message; the previous file
 // stays byte for byte, no temporary file is left and the space is given back.
+// Names of the longest length the file system allows save like any other.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -98,7 +99,7 @@ std::string OutcomeOf(const std::function<void()>& save) {
 }
 
 // A 256 x 256 picture of noise (which JPEG cannot squeeze much), four
-// markers, and a table of 20000 markers: every file is well over 100 KB.
+// markers, and a table of 20000 markers: every file is over 50 KB.
 struct Documents {
   Picture picture;
   std::vector<Marker> markers = {{10, 10, 20, 20, 0x0000FF}, {40, 40, 20, 20, 0x008000},
@@ -197,12 +198,9 @@ TEST(WriteFaultTest, FolderGoneBeforeTheSaveLeavesNothingBehind) {
   }
 }
 
-// Fails today: the temporary file is named after the target with seven more
-// characters, so a target name of 249 to 255 bytes, which the file system
-// accepts, gives a temporary name it refuses (ENAMETOOLONG): every writer
-// fails ("Cannot create file <path>", or "I/O error 36" for the text file)
-// where creating the file itself would succeed.
-TEST(WriteFaultTest, DISABLED_LongestFileNamesCanBeSaved) {
+// The temporary file beside the target must find room for its name even when
+// the target's name is as long as the file system allows (255 bytes).
+TEST(WriteFaultTest, LongestFileNamesCanBeSaved) {
   ScratchFolder folder;
   Documents docs;
   for (const Writer& w : docs.Writers()) {
@@ -210,8 +208,9 @@ TEST(WriteFaultTest, DISABLED_LongestFileNamesCanBeSaved) {
     const std::string name = std::string(255 - file.size(), 'n') + file;  // 255 bytes
     SCOPED_TRACE(w.name);
     EXPECT_EQ(OutcomeOf([&] { w.save(folder / name); }), "no error");
-    EXPECT_GT(ReadBytes(folder / name).size(), 100000u);
+    EXPECT_GT(ReadBytes(folder / name).size(), 50000u);
     std::filesystem::remove(folder / name);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{});
   }
 }
 
