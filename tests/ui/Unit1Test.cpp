@@ -789,6 +789,7 @@ TEST_F(TForm1Test, LongFileCommandsShowTheBusyCursorAndTheirProgressUntilTheyEnd
     EXPECT_EQ(seen.highest, seen.maximum);  // the bar went all the way
     EXPECT_FALSE(AnyProgressDialogVisible(form.get()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(form->focusWidget(), form->ScrollBox1);  // the window's focus is where it was
   }
   // The commands did their work as they do unseen.
   EXPECT_EQ(form->ScrollBox1->Image1Extent().Height, 3000);
