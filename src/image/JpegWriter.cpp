@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -35,18 +36,64 @@ constexpr int kQuality = 90;
 // Two rows of 2 x 2 subsampled blocks: whole bands of what libjpeg works on.
 constexpr JDIMENSION kBandRows = 32;
 
+// The stream is built in a buffer of our own rather than jpeg_mem_dest's: that
+// one hands its buffer back only when compression finishes, so after a fatal
+// error mid-stream the caller would hold a pointer libjpeg had already freed.
+struct MemoryDestination {
+  jpeg_destination_mgr Manager{};  // first member: libjpeg's pointer is ours
+  unsigned char* Buffer = nullptr;
+  std::size_t Capacity = 0;
+  std::size_t Size = 0;
+
+  MemoryDestination() {
+    Manager.init_destination = &Init;
+    Manager.empty_output_buffer = &Grow;
+    Manager.term_destination = &Term;
+  }
+  ~MemoryDestination() { std::free(Buffer); }
+  MemoryDestination(const MemoryDestination&) = delete;
+  MemoryDestination& operator=(const MemoryDestination&) = delete;
+
+  static MemoryDestination& Of(j_compress_ptr info) { return *reinterpret_cast<MemoryDestination*>(info->dest); }
+
+  // Makes room for at least `capacity` bytes; a failure leaves the buffer as
+  // it was and ends compression through libjpeg's own error exit.
+  static void Reserve(j_compress_ptr info, std::size_t capacity) {
+    MemoryDestination& d = Of(info);
+    auto* grown = static_cast<unsigned char*>(std::realloc(d.Buffer, capacity));
+    if (!grown) ERREXIT(info, JERR_OUT_OF_MEMORY);
+    d.Buffer = grown;
+    d.Capacity = capacity;
+    d.Manager.next_output_byte = d.Buffer + d.Size;
+    d.Manager.free_in_buffer = d.Capacity - d.Size;
+  }
+  static void Init(j_compress_ptr info) {
+    Of(info).Size = 0;
+    Reserve(info, std::size_t{1} << 16);
+  }
+  static boolean Grow(j_compress_ptr info) {
+    MemoryDestination& d = Of(info);
+    d.Size = d.Capacity;
+    if (d.Capacity > std::numeric_limits<std::size_t>::max() / 2) ERREXIT(info, JERR_OUT_OF_MEMORY);
+    Reserve(info, d.Capacity * 2);
+    return TRUE;
+  }
+  static void Term(j_compress_ptr info) {
+    MemoryDestination& d = Of(info);
+    d.Size = d.Capacity - d.Manager.free_in_buffer;
+  }
+};
+
 // Owns one libjpeg compressor and the memory its stream is built in.
 struct Compressor {
   jpeg_compress_struct Info{};
   JpegErrorManager Errors;
+  MemoryDestination Destination;
   bool Created = false;
-  unsigned char* Buffer = nullptr;
-  unsigned long Size = 0;
 
   Compressor() { Info.err = UseJpegErrorManager(Errors); }
   ~Compressor() {
     if (Created) jpeg_destroy_compress(&Info);
-    std::free(Buffer);
   }
   Compressor(const Compressor&) = delete;
   Compressor& operator=(const Compressor&) = delete;
@@ -58,7 +105,7 @@ int CompressPhase(Compressor& c, JpegProgress& monitor, JSAMPROW* rows, JDIMENSI
   jpeg_create_compress(&c.Info);
   c.Created = true;
   monitor.Attach(reinterpret_cast<j_common_ptr>(&c.Info));
-  jpeg_mem_dest(&c.Info, &c.Buffer, &c.Size);
+  c.Info.dest = &c.Destination.Manager;
   c.Info.image_width = width;
   c.Info.image_height = height;
   c.Info.input_components = 3;
@@ -100,7 +147,7 @@ void WriteJpegFile(const std::string& path, const Bitmap& bitmap, const SafeFile
   const int code = CompressPhase(c, monitor, rows.data(), static_cast<JDIMENSION>(pixels.Width()),
                                  static_cast<JDIMENSION>(pixels.Height()));
   if (code != 0) throw Error(JpegErrorText(code));
-  out.Write(c.Buffer, c.Size);
+  out.Write(c.Destination.Buffer, c.Destination.Size);
   out.Commit();
   monitor.Meter.Finish();
 }

@@ -174,14 +174,11 @@ TEST(MemoryLimitTest, SavingWhatMemoryCannotHoldGivesItsMessageAndKeepsThePrevio
   }
 }
 
-// Fails today: the JPEG writer builds its stream with libjpeg's memory
-// destination, which frees its first 4 KiB buffer when it grows it but only
-// reports the buffer it ends with when compression finishes. When
-// compression stops after the stream has grown (here: no memory for the next,
-// doubled buffer), the writer frees the first buffer a second time and never
-// frees the last one. glibc does not always notice the double free, but the
-// last buffer stays held every time (AddressSanitizer reports both itself).
-TEST(MemoryLimitTest, DISABLED_JpegStreamThatCannotGrowGivesItsMessageAndReleasesItsMemory) {
+// A stream that has grown and then cannot grow again (no memory for the next,
+// doubled buffer) must end in its message with every buffer released once:
+// libjpeg's own memory destination frees its earlier buffers as it grows and
+// reports only the last, at the end, which made this path free one twice.
+TEST(MemoryLimitTest, JpegStreamThatCannotGrowGivesItsMessageAndReleasesItsMemory) {
   if (LimitsCannotApply()) GTEST_SKIP() << kWhyNot;
   ScratchFolder folder;
   const std::string path = folder / "noise.jpg";
