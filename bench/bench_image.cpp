@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "image/ConvertTo24.h"
 #include "image/ImageFiles.h"
 #include "image/JpegWriter.h"
+#include "../tests/support/TestFiles.h"
 
 namespace {
 
@@ -35,26 +35,9 @@ constexpr std::int32_t kWidth = 6000;
 constexpr std::int32_t kHeight = 4000;
 
 // A folder for the benchmark's files, removed when the program ends.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    const char* base = std::getenv("PUNCTARA_BENCH_DIR");
-    std::string pattern = std::string(base ? base : "/tmp") + "/punctara-bench-image-XXXXXX";
-    if (!::mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-ScratchFolder& Folder() {
-  static ScratchFolder folder;
+const punctara::test::ScratchFolder& Folder() {
+  const char* base = std::getenv("PUNCTARA_BENCH_DIR");
+  static const punctara::test::ScratchFolder folder(base ? base : "");
   return folder;
 }
 
@@ -83,7 +66,7 @@ const Bitmap& Picture24() {
 std::string ColourJpeg() {
   static const std::string path = [] {
     if (const char* given = std::getenv("PUNCTARA_BENCH_JPEG")) return std::string(given);
-    const std::string p = Folder().File("colour.jpg");
+    const std::string p = Folder() / "colour.jpg";
     punctara::WriteJpegFile(p, Picture24());
     return p;
   }();
@@ -100,7 +83,7 @@ std::string EightBitBmp() {
     for (std::int32_t y = 0; y < b.Height(); ++y) {
       for (std::int32_t x = 0; x < b.Width(); ++x) b.MutableRow(y)[x] = source.Row(y)[x * 3 + 2];
     }
-    const std::string p = Folder().File("eight.bmp");
+    const std::string p = Folder() / "eight.bmp";
     punctara::WriteBmpFile(p, b);
     return p;
   }();
@@ -137,14 +120,14 @@ void BM_ReadBmpBytes(benchmark::State& state) {
 BENCHMARK(BM_ReadBmpBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveJpeg(benchmark::State& state) {
-  const std::string path = Folder().File("saved.jpg");
+  const std::string path = Folder() / "saved.jpg";
   const Bitmap& picture = Picture24();
   for (auto _ : state) punctara::WriteJpegFile(path, picture);
 }
 BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveBmp(benchmark::State& state) {
-  const std::string path = Folder().File("saved.bmp");
+  const std::string path = Folder() / "saved.bmp";
   const Bitmap& picture = Picture24();
   for (auto _ : state) punctara::WriteBmpFile(path, picture);
 }
@@ -152,7 +135,7 @@ BENCHMARK(BM_SaveBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One write of as many bytes as the BMP holds, into a new file replacing the last.
 void BM_WriteBytesOnce(benchmark::State& state) {
-  const std::string path = Folder().File("plain.bin");
+  const std::string path = Folder() / "plain.bin";
   const Bitmap& picture = Picture24();
   const std::size_t size = 54 + picture.Stride() * static_cast<std::size_t>(picture.Height());
   const std::vector<std::uint8_t> bytes(size, 1);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
@@ -16,6 +15,7 @@
 
 #include "model/MarkerTable.h"
 #include "textio/MarkerTextFile.h"
+#include "../tests/support/TestFiles.h"
 
 namespace {
 
@@ -25,25 +25,8 @@ using punctara::MarkerTable;
 constexpr long kPeakLimitKb = 20 * 1024;
 
 // A folder for the benchmark's files, removed when the program ends.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = "/tmp/punctara-bench-textio-XXXXXX";
-    if (!::mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-const ScratchFolder& Scratch() {
-  static const ScratchFolder folder;
+const punctara::test::ScratchFolder& Scratch() {
+  static const punctara::test::ScratchFolder folder;
   return folder;
 }
 
@@ -77,13 +60,13 @@ long PeakKb() {
 void BM_ExportFullTable(benchmark::State& state) {
   Document doc;
   Fill(doc.table);
-  const std::string path = Scratch().File("export.txt");
+  const std::string path = Scratch() / "export.txt";
   for (auto _ : state) punctara::WriteMarkerTextFile(path, doc.table);
 }
 BENCHMARK(BM_ExportFullTable)->Unit(benchmark::kMillisecond);
 
 void BM_ImportFullTable(benchmark::State& state) {
-  const std::string path = Scratch().File("import.txt");
+  const std::string path = Scratch() / "import.txt";
   {
     Document doc;
     Fill(doc.table);
@@ -100,7 +83,7 @@ BENCHMARK(BM_ImportFullTable)->Unit(benchmark::kMillisecond);
 
 // Reading alone, without a table: what counting marker files costs per file.
 void BM_ReadFullTableFileCounting(benchmark::State& state) {
-  const std::string path = Scratch().File("count.txt");
+  const std::string path = Scratch() / "count.txt";
   {
     Document doc;
     Fill(doc.table);
@@ -131,7 +114,7 @@ void ImportWithFlatMemory(benchmark::State& state, const std::string& path, std:
 
 // One 10 MB comment line, then a marker line.
 void BM_ImportLongLine(benchmark::State& state) {
-  const std::string path = Scratch().File("long-line.txt");
+  const std::string path = Scratch() / "long-line.txt";
   const std::uint64_t lineBytes = 10u << 20;
   {
     std::ofstream out(path, std::ios::binary);
@@ -141,9 +124,9 @@ void BM_ImportLongLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportLongLine)->Unit(benchmark::kMillisecond);
 
-// 1 GB of comment lines, then a marker line. Needs 1 GB of free space in /tmp.
+// 1 GB of comment lines, then a marker line. Needs 1 GB of free space in the temporary folder.
 void BM_ImportHugeCommentFile(benchmark::State& state) {
-  const std::string path = Scratch().File("huge.txt");
+  const std::string path = Scratch() / "huge.txt";
   const std::uint64_t total = 1ull << 30;
   {
     std::string block;

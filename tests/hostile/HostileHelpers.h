@@ -1,44 +1,26 @@
-// Shared tools of the hostile-input tests: scratch folders, file bytes, the
-// message a command ends with, snapshots of the picture, child processes
-// with a limited address space, and the process's memory and descriptor use.
+// Shared tools of the hostile-input tests: snapshots of the picture, child
+// processes with a limited address space, and the process's memory and
+// descriptor use; scratch folders and file contents come from the helpers
+// every test program shares.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "image/Picture.h"
+#include "support/TestFiles.h"
 
 namespace punctara::hostile {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// A folder of its own for one test, removed with its content afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-  // Names of the entries of `folder` (this folder by default), sorted, to
-  // show that no temporary file was left behind.
-  std::vector<std::string> Names(const std::string& folder = {}) const;
-
- private:
-  std::string path_;
-};
-
-Bytes ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const Bytes& bytes);
-void WriteText(const std::string& path, const std::string& text);
-
-// The message of the punctara::Error that `action` throws, or "no error".
-std::string MessageOf(const std::function<void()>& action);
+using test::Bytes;
+using test::EntryNames;
+using test::MessageOf;
+using test::ReadBytes;
+using test::ScratchFolder;
+using test::WriteBytes;
+using test::WriteText;
 
 // What can be seen of a picture: its state, size, depth, palette, header
 // style and a digest of every pixel byte.

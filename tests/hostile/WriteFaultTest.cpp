@@ -151,7 +151,7 @@ TEST(WriteFaultTest, DiskWithoutRoomKeepsThePreviousFile) {
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root with mount rights)";
     for (const Writer& w : docs.Writers()) WriteBytes(disk / w.file, kPrevious);
     d.exhaust(disk);
-    const std::vector<std::string> names = folder.Names(disk.Path());
+    const std::vector<std::string> names = EntryNames(disk.Path());
     const unsigned long long freeBlocks = disk.FreeBlocks();
     for (const Writer& w : docs.Writers()) {
       SCOPED_TRACE(w.name);
@@ -161,7 +161,7 @@ TEST(WriteFaultTest, DiskWithoutRoomKeepsThePreviousFile) {
                                                                        : "Cannot create file " + path;
       EXPECT_EQ(OutcomeOf([&] { w.save(path); }), expected);
       EXPECT_EQ(ReadBytes(path), kPrevious);
-      EXPECT_EQ(folder.Names(disk.Path()), names);
+      EXPECT_EQ(EntryNames(disk.Path()), names);
       EXPECT_EQ(disk.FreeBlocks(), freeBlocks) << "space of a temporary file not given back";
     }
   }
@@ -191,7 +191,7 @@ TEST(WriteFaultTest, FolderGoneBeforeTheSaveLeavesNothingBehind) {
       EXPECT_FALSE(std::filesystem::exists(chosen));
       if (std::filesystem::exists(elsewhere)) {
         EXPECT_EQ(ReadBytes(elsewhere + "/" + w.file), kPrevious);
-        EXPECT_EQ(folder.Names(elsewhere), std::vector<std::string>{w.file});
+        EXPECT_EQ(EntryNames(elsewhere), std::vector<std::string>{w.file});
       }
       std::filesystem::remove_all(elsewhere);
     }

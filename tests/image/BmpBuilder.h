@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace punctara::test {
+#include "support/TestFiles.h"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace punctara::test {
 
 inline void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
   b[at] = static_cast<std::uint8_t>(v);

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "AllocationProbe.h"
 #include "BmpBuilder.h"
 #include "ProgressRecorder.h"
 #include "common/Error.h"
+#include "support/TestFiles.h"
 
 namespace punctara {
 namespace {
@@ -33,12 +33,7 @@ std::vector<Colour> PixelsOf(const Bitmap& b) {
 }
 
 std::string MessageOf(const Bytes& file) {
-  try {
-    ReadBmp(file);
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no error";
+  return test::MessageOf([&] { ReadBmp(file); });
 }
 
 struct GoodCase {
@@ -282,9 +277,9 @@ TEST(BmpReaderTest, AnyDamagedByteEndsInAPictureOrAMessage) {
 }
 
 TEST(BmpReaderTest, ReadsFilesAndNamesTheOneThatCannotBeOpened) {
-  const std::string path = ::testing::TempDir() + "bmp_reader_small.bmp";
-  const Bytes file = BmpBuilder().Info(1, 1, 24).Pixels({0, 0, 255, 0}).Build();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  test::ScratchFolder folder;
+  const std::string path = folder / "small.bmp";
+  test::WriteBytes(path, BmpBuilder().Info(1, 1, 24).Pixels({0, 0, 255, 0}).Build());
   EXPECT_EQ(ReadBmpFile(path).PixelColour(0, 0), kRed);
   std::remove(path.c_str());
   try {

@@ -13,10 +13,10 @@
 
 #include "BmpBuilder.h"
 #include "ProgressRecorder.h"
-#include "TempFiles.h"
 #include "common/Error.h"
 #include "common/SafeFile.h"
 #include "image/BmpReader.h"
+#include "support/TestFiles.h"
 
 namespace punctara {
 namespace {
@@ -24,6 +24,7 @@ namespace {
 using test::Bytes;
 using test::Get16;
 using test::Get32;
+using test::MessageOf;
 
 std::vector<PaletteEntry> GreyPalette(int n) {
   std::vector<PaletteEntry> p;
@@ -39,15 +40,6 @@ Bitmap Counting(std::int32_t w, std::int32_t h, int bpp) {
   for (std::int32_t y = 0; y < h; ++y)
     for (std::size_t i = 0; i < used; ++i) b.MutableRow(y)[i] = v++;
   return b;
-}
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no error";
 }
 
 TEST(BmpWriterTest, HeadersFollowTheBitmapKind) {

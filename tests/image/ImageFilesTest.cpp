@@ -6,15 +6,16 @@
 
 #include "BmpBuilder.h"
 #include "JpegFixture.h"
-#include "TempFiles.h"
 #include "common/Error.h"
 #include "image/BmpReader.h"
 #include "image/JpegReader.h"
+#include "support/TestFiles.h"
 
 namespace punctara {
 namespace {
 
 using test::Bytes;
+using test::MessageOf;
 
 constexpr Colour kRed = 0x0000FF, kWhite = 0xFFFFFF;
 
@@ -25,15 +26,6 @@ Bytes GreyJpeg() {
   return test::MakeJpeg(24, 16, {1, JCS_GRAYSCALE}, [](int x, int, JSAMPLE* p) { *p = static_cast<JSAMPLE>(x * 10); });
 }
 Bytes EightBitBmp() { return test::BmpBuilder().Info(2, 1, 8).Ramp(256).Pixels({3, 4, 0, 0}).Build(); }
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no error";
-}
 
 // A picture holding a 5 x 5 grey image, as after an earlier Open image.
 Picture Opened() {

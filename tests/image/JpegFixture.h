@@ -1,6 +1,7 @@
 // Makes small JPEG files with libjpeg for the codec tests.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>

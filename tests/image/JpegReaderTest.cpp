@@ -15,6 +15,7 @@
 #include "common/Error.h"
 #include "image/ConvertTo24.h"
 #include "image/JpegErrors.h"
+#include "support/TestFiles.h"
 
 namespace punctara {
 namespace {
@@ -24,21 +25,11 @@ using test::JpegSettings;
 using test::MakeJpeg;
 
 std::string DecodeMessage(const JpegBytes& bytes) {
-  try {
-    DecodeJpeg(bytes);
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no error";
+  return test::MessageOf([&] { DecodeJpeg(bytes); });
 }
 
 std::string HeaderMessage(const JpegBytes& bytes) {
-  try {
-    CheckJpegHeader(bytes);
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no error";
+  return test::MessageOf([&] { CheckJpegHeader(bytes); });
 }
 
 // Left half red, right half blue, on a 32 x 16 picture.
@@ -248,7 +239,8 @@ TEST(JpegReaderTest, CodesAreRenumberedByMessageName) {
 }
 
 TEST(JpegReaderTest, ReadsFilesAndNamesTheOneThatCannotBeOpened) {
-  const std::string path = ::testing::TempDir() + "jpeg_reader_missing.jpg";
+  test::ScratchFolder folder;
+  const std::string path = folder / "missing.jpg";
   try {
     ReadJpegFile(path);
     FAIL() << "a missing file was read";

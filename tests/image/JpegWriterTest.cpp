@@ -10,15 +10,16 @@
 
 #include "JpegFixture.h"
 #include "ProgressRecorder.h"
-#include "TempFiles.h"
 #include "common/Error.h"
 #include "common/SafeFile.h"
 #include "image/JpegReader.h"
+#include "support/TestFiles.h"
 
 namespace punctara {
 namespace {
 
 using test::JpegBytes;
+using test::MessageOf;
 
 // libjpeg's example tables, in natural (row-by-row) order.
 constexpr int kLuminance[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
@@ -42,15 +43,6 @@ Bitmap Quarters(int bpp) {
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) std::memcpy(b.MutableRow(y) + x * (bpp / 8), bgr[(y / 16) * 2 + x / 16], 3);
   return b;
-}
-
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no error";
 }
 
 TEST(JpegWriterTest, StreamIsBaselineJfifWithQuality90Tables) {

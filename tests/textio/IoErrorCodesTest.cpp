@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "TempDir.h"
+#include "support/TestFiles.h"
 
 namespace punctara {
 namespace {
@@ -28,7 +28,7 @@ TEST(IoErrorCodes, MessageOfEachCode) {
 }
 
 TEST(IoErrorCodes, ErrnoMapsOntoTheMeaningsOrKeepsItsNumber) {
-  testing::TempDir dir;
+  test::ScratchFolder dir;
   struct Case {
     int errnoValue;
     std::string path;  // empty: mapped without a path
@@ -37,9 +37,9 @@ TEST(IoErrorCodes, ErrnoMapsOntoTheMeaningsOrKeepsItsNumber) {
   };
   const Case cases[] = {
       {ENOENT, "", 2, "File not found"},
-      {ENOENT, dir.File("absent.txt"), 2, "File not found"},
+      {ENOENT, dir / "absent.txt", 2, "File not found"},
       {ENOENT, "relative-name.txt", 2, "File not found"},
-      {ENOENT, dir.File("absent/absent.txt"), 3, "Invalid filename"},
+      {ENOENT, dir / "absent/absent.txt", 3, "Invalid filename"},
       {ENOTDIR, "", 3, "Invalid filename"},
       {EMFILE, "", 4, "Too many open files"},
       {ENFILE, "", 4, "Too many open files"},

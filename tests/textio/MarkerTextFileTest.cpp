@@ -15,14 +15,14 @@
 
 #include "common/Error.h"
 #include "common/SafeFile.h"
-#include "TempDir.h"
+#include "support/TestFiles.h"
 
 namespace punctara {
 namespace {
 
-using testing::ReadAll;
-using testing::TempDir;
-using testing::WriteAll;
+using test::ReadText;
+using test::ScratchFolder;
+using test::WriteText;
 
 struct Document {
   std::int32_t size = 20;
@@ -92,30 +92,30 @@ TEST(MarkerTextFile, WritesTheStrictForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    ScratchFolder dir;
     Document doc;
     c.fill(doc);
-    const std::string path = dir.File("markers.txt");
+    const std::string path = dir / "markers.txt";
     WriteMarkerTextFile(path, doc.table);
-    EXPECT_EQ(ReadAll(path), c.bytes);
-    EXPECT_EQ(dir.EntryCount(), 1u) << "a temporary file was left behind";
+    EXPECT_EQ(ReadText(path), c.bytes);
+    EXPECT_EQ(dir.Names().size(), 1u) << "a temporary file was left behind";
   }
   EXPECT_EQ(kHeader.size(), 17u);
 }
 
 TEST(MarkerTextFile, ExportReplacesAnExistingFile) {
-  TempDir dir;
-  const std::string path = dir.File("markers.txt");
-  WriteAll(path, std::string(100000, 'x'));
+  ScratchFolder dir;
+  const std::string path = dir / "markers.txt";
+  WriteText(path, std::string(100000, 'x'));
   Document doc;
   doc.table.AddMarker(MarkerClass::K, 1, 2);
   WriteMarkerTextFile(path, doc.table);
-  EXPECT_EQ(ReadAll(path), kHeader + "K 1 2\r\n");
+  EXPECT_EQ(ReadText(path), kHeader + "K 1 2\r\n");
 }
 
 TEST(MarkerTextFile, ExportThenImportGivesBackClassesAndCentres) {
-  TempDir dir;
-  const std::string path = dir.File("markers.txt");
+  ScratchFolder dir;
+  const std::string path = dir / "markers.txt";
   Document source;
   const std::vector<Centre> placed = {{MarkerClass::R, 0, 0},     {MarkerClass::G, 625, 385},
                                       {MarkerClass::B, 17, 300},  {MarkerClass::K, 400, 1},
@@ -138,8 +138,8 @@ TEST(MarkerTextFile, ExportThenImportGivesBackClassesAndCentres) {
 }
 
 TEST(MarkerTextFile, ImportHandsOverNumbersAsWrittenAndClampsOnlyInTheTable) {
-  TempDir dir;
-  const std::string path = dir.File("markers.txt");
+  ScratchFolder dir;
+  const std::string path = dir / "markers.txt";
   Document source;
   source.size = 0;
   source.table.AddMarker(MarkerClass::G, 1, 1);
@@ -158,21 +158,21 @@ TEST(MarkerTextFile, ImportHandsOverNumbersAsWrittenAndClampsOnlyInTheTable) {
 }
 
 TEST(MarkerTextFile, ImportReadsPastAFullTable) {
-  TempDir dir;
-  const std::string path = dir.File("many.txt");
+  ScratchFolder dir;
+  const std::string path = dir / "many.txt";
   std::string text;
   for (int i = 0; i < MarkerTable::kCapacity + 5; ++i) text += "k 1 1\n";
   text += "R 1 x\n";  // after the table is full, yet still read
-  WriteAll(path, text);
+  WriteText(path, text);
   Document doc;
   EXPECT_EQ(CodeOf([&] { ReadMarkerTextFile(path, doc.table); }), 106);
   EXPECT_EQ(doc.table.Count(), MarkerTable::kCapacity);
 }
 
 TEST(MarkerTextFile, ImportOfAMalformedFileKeepsEarlierMarkers) {
-  TempDir dir;
-  const std::string path = dir.File("bad.txt");
-  WriteAll(path, "; Color   X   Y\r\nR 1 2\r\nG 3 4\r\nB 5 6x\r\nK 7 8\r\n");
+  ScratchFolder dir;
+  const std::string path = dir / "bad.txt";
+  WriteText(path, "; Color   X   Y\r\nR 1 2\r\nG 3 4\r\nB 5 6x\r\nK 7 8\r\n");
   Document doc;
   doc.table.AddMarker(MarkerClass::K, 50, 50);
   try {
@@ -188,8 +188,8 @@ TEST(MarkerTextFile, ImportOfAMalformedFileKeepsEarlierMarkers) {
 }
 
 TEST(MarkerTextFile, MissingFileOrFolderFailsBeforeAnythingChanges) {
-  TempDir dir;
-  WriteAll(dir.File("plain"), "R 1 2\r\n");
+  ScratchFolder dir;
+  WriteText(dir / "plain", "R 1 2\r\n");
   struct Case {
     const char* name;
     std::string path;
@@ -197,9 +197,9 @@ TEST(MarkerTextFile, MissingFileOrFolderFailsBeforeAnythingChanges) {
     const char* message;
   };
   const Case cases[] = {
-      {"missing file", dir.File("absent.txt"), 2, "File not found"},
-      {"missing folder", dir.File("absent/markers.txt"), 3, "Invalid filename"},
-      {"file used as a folder", dir.File("plain/markers.txt"), 3, "Invalid filename"},
+      {"missing file", dir / "absent.txt", 2, "File not found"},
+      {"missing folder", dir / "absent/markers.txt", 3, "Invalid filename"},
+      {"file used as a folder", dir / "plain/markers.txt", 3, "Invalid filename"},
       {"empty name", "", 3, "Invalid filename"},
   };
   for (const Case& c : cases) {
@@ -225,7 +225,7 @@ TEST(MarkerTextFile, MissingFileOrFolderFailsBeforeAnythingChanges) {
       }
     }
   }
-  EXPECT_EQ(ReadAll(dir.File("plain")), "R 1 2\r\n");
+  EXPECT_EQ(ReadText(dir / "plain"), "R 1 2\r\n");
 }
 
 // Runs `action` with the rights of an ordinary user, so that file modes count
@@ -246,13 +246,13 @@ std::optional<int> AsOrdinaryUser(const std::function<int()>& action) {
 }
 
 TEST(MarkerTextFile, RefusedAccessReportsCode5AndChangesNothing) {
-  TempDir dir;
+  ScratchFolder dir;
   ::chmod(dir.Path().c_str(), 0777);  // the folder itself stays open to everyone
-  const std::string readOnly = dir.File("read-only.txt");
-  const std::string unreadable = dir.File("unreadable.txt");
+  const std::string readOnly = dir / "read-only.txt";
+  const std::string unreadable = dir / "unreadable.txt";
   const std::string before = kHeader + "R 1 2\r\n";
-  WriteAll(readOnly, before);
-  WriteAll(unreadable, before);
+  WriteText(readOnly, before);
+  WriteText(unreadable, before);
   ::chmod(readOnly.c_str(), 0444);
   ::chmod(unreadable.c_str(), 0000);
 
@@ -269,8 +269,8 @@ TEST(MarkerTextFile, RefusedAccessReportsCode5AndChangesNothing) {
   if (!exportCode || !importCode) GTEST_SKIP() << "running as root and unable to take on an ordinary user";
   EXPECT_EQ(*exportCode, 5);
   EXPECT_EQ(*importCode, 5);
-  EXPECT_EQ(ReadAll(readOnly), before);
-  EXPECT_EQ(dir.EntryCount(), 2u) << "a temporary file was left behind";
+  EXPECT_EQ(ReadText(readOnly), before);
+  EXPECT_EQ(dir.Names().size(), 2u) << "a temporary file was left behind";
 }
 
 TEST(MarkerTextFile, WriteFailureLeavesThePreviousFileUntouched) {
@@ -286,10 +286,10 @@ TEST(MarkerTextFile, WriteFailureLeavesThePreviousFileUntouched) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    const std::string path = dir.File("markers.txt");
+    ScratchFolder dir;
+    const std::string path = dir / "markers.txt";
     const std::string before = kHeader + "G 9 9\r\n";
-    WriteAll(path, before);
+    WriteText(path, before);
     Document doc;
     for (int i = 0; i < c.markers; ++i) doc.table.AddMarker(MarkerClass::R, i % 600, i % 300);
     SafeFile file;
@@ -301,8 +301,8 @@ TEST(MarkerTextFile, WriteFailureLeavesThePreviousFileUntouched) {
       EXPECT_EQ(e.Code(), ENOSPC);
       EXPECT_STREQ(e.what(), "I/O error 28");
     }
-    EXPECT_EQ(ReadAll(path), before);
-    EXPECT_EQ(dir.EntryCount(), 1u) << "a temporary file was left behind";
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(dir.Names().size(), 1u) << "a temporary file was left behind";
   }
 }
 
