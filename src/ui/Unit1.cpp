@@ -60,28 +60,19 @@ std::string LocalPath(const QString& fileName) { return QFile::encodeName(fileNa
 // The red cross of Clear all, and its grey outline for the disabled state.
 QIcon ClearGlyph() {
   constexpr int kSize = 18;
-  const auto cross = [](QPainter& p) {
-    p.drawLine(QPointF(4, 4), QPointF(14, 14));
-    p.drawLine(QPointF(14, 4), QPointF(4, 14));
+  const auto cross = [](const QColor& outline, const QColor& inside) {
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    for (const auto& [colour, width] : {std::pair{outline, 4}, std::pair{inside, 2}}) {
+      p.setPen(QPen(colour, width, Qt::SolidLine, Qt::SquareCap));
+      p.drawLine(QPointF(4, 4), QPointF(14, 14));
+      p.drawLine(QPointF(14, 4), QPointF(4, 14));
+    }
+    return pixmap;
   };
-  QPixmap normal(kSize, kSize);
-  normal.fill(Qt::transparent);
-  {
-    QPainter p(&normal);
-    p.setPen(QPen(QColor(0xC0, 0, 0), 4, Qt::SolidLine, Qt::SquareCap));
-    cross(p);
-    p.setPen(QPen(QColor(0xFF, 0, 0), 2, Qt::SolidLine, Qt::SquareCap));
-    cross(p);
-  }
-  QPixmap disabled(kSize, kSize);
-  disabled.fill(Qt::transparent);
-  {
-    QPainter p(&disabled);
-    p.setPen(QPen(QColor(0x80, 0x80, 0x80), 4, Qt::SolidLine, Qt::SquareCap));
-    cross(p);
-    p.setPen(QPen(QColor(0xF0, 0xF0, 0xF0), 2, Qt::SolidLine, Qt::SquareCap));
-    cross(p);
-  }
+  const QPixmap normal = cross(QColor(0xC0, 0, 0), QColor(0xFF, 0, 0));
+  const QPixmap disabled = cross(QColor(0x80, 0x80, 0x80), QColor(0xF0, 0xF0, 0xF0));
   QIcon icon;
   icon.addPixmap(normal, QIcon::Normal);
   icon.addPixmap(disabled, QIcon::Disabled);

@@ -13,6 +13,7 @@
 #include "common/Error.h"
 #include "model/MarkerTable.h"
 #include "textio/MarkerTextFile.h"
+#include "support/ChunkedSource.h"
 
 namespace punctara::hostile {
 namespace {
@@ -119,13 +120,7 @@ TEST(MarkerTextHostileTest, EachFileEndsInItsMarkersAndCode) {
 // Reads `text` handing it out `chunk` bytes at a time.
 Outcome ReadInChunks(const std::string& text, std::size_t chunk) {
   Outcome out;
-  std::size_t pos = 0;
-  const ByteSource source = [&](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
-    const std::size_t n = std::min({capacity, chunk, text.size() - pos});
-    std::memcpy(buffer, text.data() + pos, n);
-    pos += n;
-    return static_cast<std::ptrdiff_t>(n);
-  };
+  const ByteSource source = test::ChunkedSource(text, chunk);
   try {
     ReadMarkerText(source, [&](MarkerClass c, std::int32_t x, std::int32_t y) { out.placed.push_back({c, x, y}); });
   } catch (const IoError& e) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/Error.h"
+#include "support/ChunkedSource.h"
 
 namespace punctara {
 namespace {
@@ -35,13 +36,7 @@ struct Outcome {
 // also exercised across the edges of the reader's buffer.
 Outcome Read(const std::string& text, std::size_t chunk) {
   Outcome out;
-  std::size_t pos = 0;
-  const ByteSource source = [&](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
-    const std::size_t n = std::min({capacity, chunk, text.size() - pos});
-    std::memcpy(buffer, text.data() + pos, n);
-    pos += n;
-    return static_cast<std::ptrdiff_t>(n);
-  };
+  const ByteSource source = test::ChunkedSource(text, chunk);
   try {
     ReadMarkerText(source, [&](MarkerClass c, std::int32_t x, std::int32_t y) { out.placed.push_back({c, x, y}); });
   } catch (const IoError& e) {
