@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "textio/WholeNumber.h"
+#include "common/WholeNumber.h"
 
 namespace punctara {
 
