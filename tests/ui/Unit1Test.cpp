@@ -724,7 +724,7 @@ TEST_F(TForm1Test, ARightReleaseGoesToTheViewUnderThePointerWhereverThePressWas)
   WriteBmp(image, 300, 200);
   dialogs.Accept(image);
   form->FileOpenItem->trigger();
-  const auto reset = [] {
+  const auto reset = [&] {
     form->Doc().ClearMarkers();
     for (int x : {50, 150, 250}) Markers().AddMarker(MarkerClass::R, x, 50);
   };
