@@ -6,6 +6,8 @@ set(PUNCTARA_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The programs install themselves (src/ui, src/cli); the packaging check below
 # makes sure each program target that exists lands in bin.
 install(FILES ${PUNCTARA_PACKAGING_DIR}/punctara.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PUNCTARA_PACKAGING_DIR}/org.punctara.Punctara.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PUNCTARA_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/punctara)
 install(FILES ${PUNCTARA_PACKAGING_DIR}/icons/punctara.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 16 32 48 64 128 256)
@@ -81,5 +83,8 @@ if(PUNCTARA_BUILD_TESTS)
     add_test(NAME packaging_${mode}
              COMMAND ${PUNCTARA_PACKAGING_DIR}/check-package.sh ${mode} ${CMAKE_BINARY_DIR} ${PUNCTARA_INSTALLED_PROGRAMS})
   endforeach()
+  # Both install from the build tree, and cpack first brings the tree up to
+  # date: the two must not run at once.
+  set_tests_properties(packaging_install packaging_deb PROPERTIES RESOURCE_LOCK punctara_build_tree_install)
   set_tests_properties(packaging_deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()

@@ -367,17 +367,26 @@ void TForm1::SizeSpinEditChange() { Markers.ResizeMarkers(); }
 
 void TForm1::FileOpen1Execute() {
   if (!Execute(OpenPictureDialog, dialogs_)) return;
-  OpenImageInto(picture_, LocalPath(OpenPictureDialog.FileName), ProgressFor(FileOpenItem).get());
+  OpenImageFile(OpenPictureDialog.FileName);
+}
+
+void TForm1::OpenImageFile(const QString& fileName) {
+  OpenPictureDialog.FileName = fileName;
+  OpenImageInto(picture_, LocalPath(fileName), ProgressFor(FileOpenItem).get());
   ScrollBox1->PictureChanged();
   Markers.ClearMarkers();
-  setWindowTitle(OpenPictureDialog.FileName + QStringLiteral(" - ") + title_);
+  setWindowTitle(fileName + QStringLiteral(" - ") + title_);
 }
 
 void TForm1::FileOpenMaskItemClick() {
   DialogOverride mask(OpenPictureDialog, QStringLiteral("Open mask bitmap"), kMaskFilter);
   if (!Execute(OpenPictureDialog, dialogs_)) return;
-  if (OpenMaskInto(picture_, ScrollBox1->Image1Extent(), LocalPath(OpenPictureDialog.FileName),
-                   ProgressFor(FileOpenMaskItem).get()))
+  OpenMaskFile(OpenPictureDialog.FileName);
+}
+
+void TForm1::OpenMaskFile(const QString& fileName) {
+  OpenPictureDialog.FileName = fileName;
+  if (OpenMaskInto(picture_, ScrollBox1->Image1Extent(), LocalPath(fileName), ProgressFor(FileOpenMaskItem).get()))
     ScrollBox1->PictureChanged();
 }
 
@@ -403,7 +412,12 @@ void TForm1::FileSaveMaskItemClick() {
 
 void TForm1::FileOpenTextFileClick() {
   if (!Execute(OpenDialog, dialogs_)) return;
-  ReadMarkerTextFile(LocalPath(OpenDialog.FileName), Markers);
+  ImportMarkerFile(OpenDialog.FileName);
+}
+
+void TForm1::ImportMarkerFile(const QString& fileName) {
+  OpenDialog.FileName = fileName;
+  ReadMarkerTextFile(LocalPath(fileName), Markers);
 }
 
 void TForm1::FileSaveTextFileClick() {
