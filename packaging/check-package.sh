@@ -93,7 +93,8 @@ case $mode in
     field() { dpkg-deb -f "$deb" "$1"; }
     [[ $(field Package) == punctara ]] || fail "Package is $(field Package)"
     [[ $(field Section) == graphics ]] || fail "Section is $(field Section)"
-    [[ $(field Maintainer) == "Punctara developers" ]] || fail "Maintainer is $(field Maintainer)"
+    maintainer=${PUNCTARA_MAINTAINER:-Punctara developers}
+    [[ $(field Maintainer) == "$maintainer" ]] || fail "Maintainer is $(field Maintainer), not $maintainer"
     [[ $(basename "$deb") == "punctara_$(field Version)_$(field Architecture).deb" ]] || fail "file name $(basename "$deb")"
     dpkg --compare-versions "$(field Version)" gt 1.2 || fail "Version $(field Version) not above 1.2"
     depends=$(field Depends)
@@ -116,6 +117,16 @@ case $mode in
       grep -qxF "$package" <<<"$declared" || fail "Depends lacks $package: $depends"
     done
     check_tree "$tmp/root/usr"
+    if command -v lintian >/dev/null; then
+      # Without a contact address (docs/packaging.md) the Maintainer field and
+      # the changelog's trailer lines cannot have the form lintian asks for.
+      suppress=()
+      [[ $maintainer == *'<'*'@'*'>' ]] || suppress=(--suppress-tags malformed-contact,syntax-error-in-debian-changelog)
+      lintian --fail-on error,warning "${suppress[@]}" "$deb" >"$tmp/lintian.log" 2>&1 ||
+        fail "lintian: $(grep -v 'root privileges' "$tmp/lintian.log")"
+    else
+      echo "note: lintian not installed, package not checked by it"
+    fi
     for program in "${programs[@]}"; do
       if command -v readelf >/dev/null && readelf -S "$tmp/root/usr/bin/$program" | grep '\.debug_info' >/dev/null; then
         fail "$program is not stripped"

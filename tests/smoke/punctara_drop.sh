@@ -70,7 +70,7 @@ imageY=$((Y + menu + 41))
 drag_to() {
   local x=$1 y=$2
   shift 2
-  "$source_program" "$@" >"$work/source.out" 2>&1 &
+  "$source_program" "$@" >"$work/source.out" 2>"$work/source.err" &
   local source_pid=$!
   pids+=("$source_pid")
   local source_window
