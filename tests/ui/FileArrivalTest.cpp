@@ -52,7 +52,7 @@ class FileArrivalTest : public ::testing::Test {
   }
   void ExpectStartState() const {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("[Empty] - Punctara"));
-    EXPECT_EQ(Markers.Count(), 0);
+    EXPECT_EQ(Markers().Count(), 0);
     EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, 625);
     EXPECT_EQ(form->ScrollBox1->Image1Extent().Height, 385);
     EXPECT_EQ(form->CounterR->text(), QStringLiteral("0"));
@@ -91,15 +91,15 @@ TEST_F(FileArrivalTest, CommandLineFilesOpenTheImageThenImportEachMarkerFileInOr
   const QString image = Bmp(QStringLiteral("photo.bmp"), 200, 100);
   const QString first = Text(QStringLiteral("a.txt"), "R 10 20\r\n");
   const QString second = Text(QStringLiteral("b.txt"), "B 30 40\nK 50 60\n");
-  Markers.AddMarker(MarkerClass::G, 5, 5);  // an image open clears what was there
+  Markers().AddMarker(MarkerClass::G, 5, 5);  // an image open clears what was there
   EXPECT_TRUE(OpenFileSet(*form, {image, {}, {second, first}}));
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(form->windowTitle(), image + QStringLiteral(" - Punctara"));
   EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, 200);
-  ASSERT_EQ(Markers.Count(), 3);
-  EXPECT_EQ(Markers.At(1).FillColour, ClassColour(MarkerClass::B));
-  EXPECT_EQ(Markers.At(2).FillColour, ClassColour(MarkerClass::K));
-  EXPECT_EQ(Markers.At(3).FillColour, ClassColour(MarkerClass::R));
+  ASSERT_EQ(Markers().Count(), 3);
+  EXPECT_EQ(Markers().At(1).FillColour, ClassColour(MarkerClass::B));
+  EXPECT_EQ(Markers().At(2).FillColour, ClassColour(MarkerClass::K));
+  EXPECT_EQ(Markers().At(3).FillColour, ClassColour(MarkerClass::R));
   EXPECT_EQ(form->CounterK->text(), QStringLiteral("1"));
   EXPECT_EQ(form->CounterG->text(), QStringLiteral("0"));
   // The dialogs offer what was opened, as if it had been chosen in them.
@@ -123,7 +123,7 @@ TEST_F(FileArrivalTest, AnImageThatFailsShowsItsBoxAndLeavesTheStartState) {
   EXPECT_FALSE(OpenFileSet(*form, {image, {}, {markers, Path(QStringLiteral("gone.txt")), markers}}));
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].Text, QStringLiteral("File not found."));
-  EXPECT_EQ(Markers.Count(), 1);
+  EXPECT_EQ(Markers().Count(), 1);
 }
 
 TEST_F(FileArrivalTest, DropsPlanOnlyLocalImagesMarkerFilesAndShiftedBitmaps) {
@@ -174,15 +174,15 @@ TEST_F(FileArrivalTest, DroppingAnImageThenMarkerFilesOpensAndImports) {
   const QString sizeBefore = form->SizeSpinEdit->Editor()->text();
   ASSERT_TRUE(Drop({b, a}, Qt::NoModifier, Qt::CopyAction, form->SizeSpinEdit->Editor()));
   EXPECT_EQ(form->SizeSpinEdit->Editor()->text(), sizeBefore);
-  ASSERT_EQ(Markers.Count(), 3);
-  EXPECT_EQ(Markers.At(1).FillColour, ClassColour(MarkerClass::K));
-  EXPECT_EQ(Markers.At(3).FillColour, ClassColour(MarkerClass::G));
+  ASSERT_EQ(Markers().Count(), 3);
+  EXPECT_EQ(Markers().At(1).FillColour, ClassColour(MarkerClass::K));
+  EXPECT_EQ(Markers().At(3).FillColour, ClassColour(MarkerClass::G));
   EXPECT_EQ(form->windowTitle(), image + QStringLiteral(" - Punctara"));
   EXPECT_TRUE(messages.shown.empty());
 
   // Only a move offered: refused rather than let the file be taken away.
   EXPECT_FALSE(Drop({a}, Qt::NoModifier, Qt::MoveAction));
-  EXPECT_EQ(Markers.Count(), 3);
+  EXPECT_EQ(Markers().Count(), 3);
 }
 
 TEST_F(FileArrivalTest, ShiftDropLaysAMaskAndOtherDropsAreRefused) {
