@@ -80,9 +80,11 @@ drag_to() {
   xdotool mousemove 960 640 mousedown 1
   for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove $((960 + (x - 960) * step / 8)) $((640 + (y - 640) * step / 8))
-    sleep 0.15
+    sleep 0.25
   done
-  sleep 0.3
+  # The target answers each position; on a loaded machine give it time
+  # before the drop.
+  sleep 1
   xdotool mouseup 1
   for _ in $(seq 50); do
     [ -s "$work/source.out" ] && break
