@@ -237,10 +237,9 @@ TEST(BmpReaderTest, BrokenAndHostileFilesFailWithTheirMessage) {
       {"most negative height", BmpBuilder().Info(1, INT32_MIN, 24).Pixels({0, 0, 0, 0}).Build(), kNotValid},
       {"colour count past the file", BmpBuilder().Info(1, 1, 8).ColoursUsed(0x40000000).Build(), kReadError},
       {"colour count that overflows 32 bits", BmpBuilder().Info(1, 1, 24).ColoursUsed(0xFFFFFFFF).Build(), kReadError},
-      {"60000 x 60000 in 60 bytes", BmpBuilder().Info(60000, 60000, 24).Pixels({1, 2, 3, 4, 5, 6}).Build(), kReadError},
       {"width x height overflows", BmpBuilder().Info(INT32_MAX, INT32_MAX, 32).Pixels({0, 0, 0, 0}).Build(), kNotValid},
-      {"huge RLE picture from a few bytes", BmpBuilder().Info(60000, 60000, 8, 1).Ramp(256).Pixels({0, 1}).Build(),
-       kNotValid},
+      // Declared sizes that memory may or may not hold are in the hostile
+      // tests' MemoryLimitTest, where the memory is known.
   };
   for (const auto& c : cases) {
     test::AllocationProbe probe;
