@@ -29,6 +29,15 @@ std::string FolderOf(const std::string& path) {
 
 bool CanWrite(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
 
+// True when a new file may be renamed over `file` in its folder: the folder
+// is writable and, if sticky (/tmp), the file or the folder is ours.
+bool CanReplaceIn(const std::string& folder, const struct ::stat& file) {
+  struct stat st {};
+  if (!CanWrite(folder) || ::stat(folder.c_str(), &st) != 0) return false;
+  const uid_t me = ::geteuid();
+  return !(st.st_mode & S_ISVTX) || me == 0 || file.st_uid == me || st.st_uid == me;
+}
+
 // Follows symbolic links from `path` to the name of what they finally point
 // to, which need not exist (a dangling link names the file to create).
 // Returns 0 or the errno of the failure (ELOOP for a cycle).
@@ -129,7 +138,7 @@ int SafeFile::Open(const std::string& target) {
   if (S_ISDIR(st.st_mode)) return EISDIR;
   // A read-only file is refused as creating it in place would be, before anything is written.
   if (!CanWrite(path)) return errno;
-  if (!S_ISREG(st.st_mode) || st.st_nlink > 1 || !CanWrite(FolderOf(path))) {
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1 || !CanReplaceIn(FolderOf(path), st)) {
     return OpenInPlace(path, S_ISREG(st.st_mode));
   }
   return OpenBeside(path, &st);

@@ -6,9 +6,10 @@
 // and, where the process may, its owner and group, and is renamed over it
 // once everything has been written and flushed: a failure leaves the old
 // file as it was. A new name is made the same way. A device, FIFO, socket, a
-// file with several hard links, or a writable file in a folder that cannot
-// be written is written in place (opened, emptied, written), since a rename
-// would change what the name is; a failure there leaves what was written.
+// file with several hard links, or a writable file in a folder where it
+// cannot be replaced (not writable, or sticky and not ours) is written in
+// place (opened, emptied, written), since a rename would change what the
+// name is or is refused; a failure there leaves what was written.
 #pragma once
 
 #include <sys/stat.h>

@@ -259,6 +259,24 @@ std::vector<Kind> Kinds() {
          EXPECT_EQ(IdentityOf(p)->Inode, before.Inode);
          ::chmod((f + "/locked").c_str(), 0755);
        }},
+      {"another user's writable file in a sticky folder: written in place", true, true,
+       [](const std::string& f, const Writer& w) {
+         const std::string folder = f + "/sticky";
+         std::filesystem::create_directory(folder);
+         EXPECT_EQ(::chmod(folder.c_str(), 01777), 0);
+         const std::string p = Name(folder, "file", w);
+         MakeFile(p, 0666);
+         EXPECT_EQ(::chown(p.c_str(), kNobody + 1000, kNogroup), 0);  // neither ours nor nobody's
+         return p;
+       },
+       [](const std::string& f, const Writer& w, const std::string& outcome, const Bytes& expected,
+          const Identity& before) {
+         EXPECT_EQ(outcome, "no error");
+         const std::string p = Name(f + "/sticky", "file", w);
+         ExpectRegular(p, expected, 0666);
+         EXPECT_EQ(IdentityOf(p)->Inode, before.Inode);
+         EXPECT_EQ(IdentityOf(p)->Owner, kNobody + 1000);
+       }},
       {"read-only file: refused with the create message, left as it was", false, true,
        [](const std::string& f, const Writer& w) {
          const std::string folder = f + "/open";
