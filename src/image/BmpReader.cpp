@@ -238,10 +238,9 @@ void CheckBitmapCanBeMade(const Layout& layout) {
 void FillWithEntryZero(Bitmap& out, const std::vector<PaletteEntry>& palette) {
   const std::uint32_t background = LookupFor(palette)[0];
   if (background == 0) return;  // the store starts out black
-  for (std::int32_t y = 0; y < out.Height(); ++y) {
-    std::uint8_t* row = out.MutableRow(y);
-    for (std::int64_t x = 0; x < out.Width(); ++x) std::memcpy(PixelIn(row, x), &background, 3);
-  }
+  std::uint8_t* first = out.MutableRow(0);
+  for (std::int64_t x = 0; x < out.Width(); ++x) std::memcpy(PixelIn(first, x), &background, 3);
+  for (std::int32_t y = 1; y < out.Height(); ++y) std::memcpy(out.MutableRow(y), first, OffsetOf(out.Width(), 3));
 }
 
 // Expands RLE8 or RLE4 data; stops quietly where the data or the bitmap ends.
@@ -251,8 +250,13 @@ void ExpandRunLength(std::span<const std::uint8_t> data, const Layout& layout, c
   const std::int64_t width = layout.Width;
   std::int64_t x = 0, y = 0;
   std::size_t i = 0;
+  std::uint8_t* row = TargetRow(out, layout, 0);
+  std::int64_t rowOf = 0;  // the file row `row` points to
   auto put = [&](unsigned index) {
-    if (x < width && y < layout.Height) std::memcpy(PixelIn(TargetRow(out, layout, y), x), &lookup[index], 3);
+    if (x < width && y < layout.Height) {
+      if (rowOf != y) row = TargetRow(out, layout, rowOf = y);
+      std::memcpy(PixelIn(row, x), &lookup[index], 3);
+    }
     ++x;
   };
   while (i + 2 <= data.size() && y < layout.Height) {
