@@ -45,8 +45,8 @@
 #include <new>
 
 #include "common/Error.h"
+#include "common/FileIo.h"
 #include "common/MemoryBudget.h"
-#include "image/ImageFiles.h"
 
 namespace punctara {
 

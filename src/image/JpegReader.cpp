@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "common/Error.h"
+#include "common/FileIo.h"
 #include "common/MemoryBudget.h"
-#include "image/ImageFiles.h"
 #include "image/JpegErrors.h"
 #include "image/JpegProgress.h"
 
