@@ -11,8 +11,9 @@
 // the whole picture's range first.
 //
 // Ignored, as the BMP reader ignores them: gamma, chromaticities, colour
-// profiles and the background colour. Chunks after the image data are not
-// read, so damage there does not cost the picture.
+// profiles and the background colour; such chunks, and text, are skipped
+// without being read into memory. Chunks after the image data are not read,
+// so damage there does not cost the picture.
 //
 // Fatal libpng errors leave its C frames through its own longjmp into the
 // phase that called it; each phase sets the jump at its top and keeps no
@@ -47,6 +48,10 @@ namespace punctara {
 namespace {
 
 constexpr std::uint64_t kPixelsPerByte = 16384;
+constexpr png_alloc_size_t kMaxChunkBytes = 8'000'000;
+// Every ancillary chunk libpng knows except tRNS, as 4 letters and a NUL each.
+constexpr png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0"
+                                      "sPLT\0sRGB\0tEXt\0tIME\0zTXt";
 constexpr const char* kNotValid = "PNG image is not valid";
 constexpr const char* kCutShort = "PNG image is cut short";
 constexpr const char* kOutOfMemory = "Out of memory";
@@ -119,6 +124,14 @@ bool HeaderPhase(Decoder& d, Layout& layout) {
   // The size is checked against the data below instead of libpng's fixed
   // million-pixel side.
   png_set_user_limits(d.Png, 0x7FFFFFFF, 0x7FFFFFFF);
+  // Chunks that do not change the pixels shown (text, profiles, suggested
+  // palettes, ...) are skipped unread, as unknown ones are: libpng would
+  // otherwise allocate whatever length a chunk declares before finding the
+  // file too short for it.
+  png_set_keep_unknown_chunks(d.Png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(d.Png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                              static_cast<int>(sizeof kSkippedChunks / 5));
+  png_set_chunk_malloc_max(d.Png, kMaxChunkBytes);
   png_read_info(d.Png, d.Info);
   png_uint_32 width = 0, height = 0;
   int depth = 0, colourType = 0, interlace = 0;

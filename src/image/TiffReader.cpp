@@ -19,8 +19,9 @@
 // tag says.
 //
 // Choices:
-// - A picture may hold at most kPixelsPerByte pixels per byte of the file,
-//   checked with the header before anything large is allocated.
+// - A picture, and each of its tiles, may hold at most kPixelsPerByte pixels
+//   per byte of the file, checked with the header before anything large is
+//   allocated; a pixel may have at most kMaxSamples samples.
 // - A block libtiff cannot decode fails the whole picture; a block that
 //   decodes short leaves the rest of its rows black.
 // - A colour map whose entries all lie below 256 was written with 8-bit
@@ -46,6 +47,7 @@ namespace punctara {
 namespace {
 
 constexpr std::uint64_t kPixelsPerByte = 65536;
+constexpr std::uint16_t kMaxSamples = 16;  // colour, alpha and a few more
 constexpr const char* kNotValid = "TIFF image is not valid";
 constexpr const char* kNotSupported = "TIFF image is not supported";
 constexpr const char* kOutOfMemory = "Out of memory";
@@ -357,6 +359,12 @@ Bitmap DecodeTiff(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
     throw Error(std::string(kNotValid) + ": its size does not fit its data");
   }
   if (layout.BlockWidth == 0 || layout.BlockHeight == 0) Fail(kNotValid, file, "no strips or tiles");
+  // One block is held at a time, so it meets the same bound as the picture;
+  // so do the samples of a pixel, which widen each block.
+  if (std::uint64_t{layout.BlockWidth} * layout.BlockHeight / kPixelsPerByte > bytes.size()) {
+    throw Error(std::string(kNotValid) + ": its tiles do not fit its data");
+  }
+  if (layout.Samples > kMaxSamples) throw Error(std::string(kNotSupported) + ": too many samples per pixel");
   ProgressMeter meter(progress, layout.Height);
   Bitmap stored = DirectlyReadable(layout) ? ReadDirectly(tif.get(), file, layout, meter)
                                            : ReadThroughRgba(tif.get(), file, layout, meter);

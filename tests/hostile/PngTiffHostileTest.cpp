@@ -92,6 +92,25 @@ Bytes WithChunkField(Bytes png, const char* type, std::size_t offset, std::initi
   return png;
 }
 
+// Sets the value of a tag of the first page of a little-endian TIFF.
+Bytes WithTiffTag(Bytes tiff, std::uint16_t tag, std::uint32_t value) {
+  const auto get = [&](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v |= std::uint32_t{tiff[at + static_cast<std::size_t>(i)]} << (8 * i);
+    return v;
+  };
+  const std::size_t ifd = get(4, 4);
+  for (std::uint32_t i = 0; i < get(ifd, 2); ++i) {
+    const std::size_t entry = ifd + 2 + std::size_t{12} * i;
+    if (get(entry, 2) != tag) continue;
+    const int size = get(entry + 2, 2) == 3 ? 2 : 4;
+    for (int b = 0; b < size; ++b) tiff[entry + 8 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
+    return tiff;
+  }
+  ADD_FAILURE() << "no tag " << tag;
+  return tiff;
+}
+
 TEST(PngTiffHostileTest, PngCutAtEveryByte) {
   ScratchFolder folder;
   for (const auto& [name, file] : {std::pair{"RGB", SmallPng(PNG_COLOR_TYPE_RGB, 8, false)},
@@ -139,6 +158,12 @@ TEST(PngTiffHostileTest, PngHeadersThatLieOrBreakTheFormat) {
       {"depth 3", WithChunkField(rgb, "IHDR", 8, {3}), "PNG image is not valid: Invalid IHDR data"},
       {"colour type 5", WithChunkField(rgb, "IHDR", 9, {5}), "PNG image is not valid: Invalid IHDR data"},
       {"more rows than the data holds", WithChunkField(rgb, "IHDR", 4, {0, 0, 1, 0}), "PNG image is not valid: Not enough image data"},
+      {"a chunk declaring 1.8 GB in a 42-byte file", [&] {
+         Bytes b = rgb;
+         b.resize(33);  // signature and header
+         for (int v : {0x6F, 0x00, 0x26, 0x35, 0x73, 0x50, 0x4C, 0x54, 1}) b.push_back(static_cast<std::uint8_t>(v));  // "sPLT"
+         return b;
+       }(), "PNG image is cut short"},
       {"damaged header checksum", [&] { Bytes b = rgb; b[29] ^= 1; return b; }(), "PNG image is not valid: IHDR: CRC error"},
       {"palette without its colour list", [&] {
          Bytes b = palette;
@@ -196,10 +221,13 @@ TEST(PngTiffHostileTest, TiffLayoutsThatLieOrCannotBeShown) {
     Bytes bytes;
     const char* message;
   } cases[] = {
-      {"100000 x 100000 in one tiny strip",
-       page({.Width = 100000, .Height = 100000, .Bits = 1, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK,
-             .Compression = COMPRESSION_ADOBE_DEFLATE, .RowsPerStrip = 100000}),
+      {"100000 x 100000 in a few hundred bytes",
+       WithTiffTag(WithTiffTag(SmallTiff(COMPRESSION_ADOBE_DEFLATE, 0, 8), TIFFTAG_IMAGEWIDTH, 100000), TIFFTAG_IMAGELENGTH,
+                   100000),
        "TIFF image is not valid: its size does not fit its data"},
+      {"one tile of 32768 x 32768 for a small picture",
+       WithTiffTag(WithTiffTag(SmallTiff(COMPRESSION_NONE, 16, 8), TIFFTAG_TILEWIDTH, 32768), TIFFTAG_TILELENGTH, 32768),
+       "TIFF image is not valid: its tiles do not fit its data"},
       {"floating-point samples",
        page({.Width = 4, .Height = 4, .Bits = 32, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK,
              .Format = SAMPLEFORMAT_IEEEFP}),
