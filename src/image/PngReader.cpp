@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "common/Error.h"
-#include "image/ImageFiles.h"
+#include "common/FileIo.h"
 #include "image/SampleStretch.h"
 
 namespace punctara {

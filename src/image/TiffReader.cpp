@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "common/Error.h"
-#include "image/ImageFiles.h"
+#include "common/FileIo.h"
 #include "image/Orientation.h"
 #include "image/SampleStretch.h"
 #include "image/TiffMemory.h"
