@@ -9,8 +9,8 @@
 #   save TIFF (LZW) render out.tif --image photo-raw.tif vs  tiffcp -c lzw photo-raw.tif out.tif
 # `export` opens the picture and writes a one-line marker file, so it times
 # the open. photo.bmp and photo.ppm hold the same pixels uncompressed.
-# Then, for the PNG writer's zlib level, pnmtopng's time and file size at
-# each level 1..9 (the same libpng and zlib the writer uses).
+# Then, for the PNG writer's zlib level, pnmtopng's CPU time and file size
+# at each level 1..9 (the same libpng and zlib the writer uses).
 # Usage: bench/compare_formats.sh [BUILD_DIR] [WORK_DIR]
 # Needs hyperfine, jq, ImageMagick's convert, netpbm and libtiff-tools. The
 # pictures are made once in WORK_DIR (default /tmp/punctara-compare-formats).
@@ -20,7 +20,7 @@ build=$(realpath "${1:-build}")
 work=${2:-/tmp/punctara-compare-formats}
 batch="$build/src/cli/punctara-batch"
 [[ -x $batch ]] || { echo "no punctara-batch in $build (build it first)" >&2; exit 1; }
-for tool in hyperfine jq convert pngtopam tifftopnm pnmtopng tiffcp; do
+for tool in hyperfine jq convert pngtopam tifftopnm pnmtopng tiffcp /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 
@@ -56,9 +56,12 @@ compare "save TIFF (LZW)" "$batch render out-ours.tif --image photo-raw.tif" "ti
 echo "sizes: ours.png $(stat -c %s out-ours.png), theirs.png $(stat -c %s out-theirs.png), ours.tif $(stat -c %s out-ours.tif), theirs.tif $(stat -c %s out-theirs.tif)"
 
 if [[ ${LEVELS:-1} != 0 ]]; then
-  echo "zlib level: pnmtopng time and size"
+  # CPU time, which a shared machine disturbs less than wall time, on a
+  # 3-megapixel crop so the nine runs stay short.
+  [[ -s crop.ppm ]] || convert photo.ppm -crop 2000x1500+0+0 +repage crop.ppm
+  echo "zlib level: pnmtopng CPU time and size on a 2000 x 1500 crop"
   for level in 1 2 3 4 5 6 7 8 9; do
-    hyperfine --runs 3 --export-json level.json "pnmtopng -compression $level photo.ppm > level.png" >/dev/null 2>&1
-    printf '  level %d: %5.0f ms, %d bytes\n' "$level" "$(jq '.results[0].mean * 1000' level.json)" "$(stat -c %s level.png)"
+    /usr/bin/time -o level.time -f '%U %S' pnmtopng -compression "$level" crop.ppm > level.png
+    printf '  level %d: %s s user+sys, %d bytes\n' "$level" "$(awk '{ print $1 + $2 }' level.time)" "$(stat -c %s level.png)"
   done
 fi

@@ -9,8 +9,9 @@
 
 namespace punctara {
 
-// The zlib level the writer uses: the best trade of time for size measured on
-// photographs and micrographs (bench/compare_formats.sh).
+// The zlib level the writer uses. Measured with the same libpng and zlib
+// (bench/compare_formats.sh): levels 4 to 9 give the same size on a
+// photograph-like picture, 1 to 3 take half the time for files 13-15 % larger.
 constexpr int kPngCompressionLevel = 6;
 
 // Compresses the bitmap and streams the file through a temporary file renamed
