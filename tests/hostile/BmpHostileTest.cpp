@@ -7,7 +7,7 @@
 
 #include <climits>
 
-#include "../image/BmpBuilder.h"
+#include "support/BmpBuilder.h"
 #include "HostileHelpers.h"
 #include "image/ImageFiles.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AllocationProbe.h"
-#include "BmpBuilder.h"
+#include "support/BmpBuilder.h"
 #include "ProgressRecorder.h"
 #include "common/Error.h"
 #include "support/TestFiles.h"

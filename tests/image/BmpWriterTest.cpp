@@ -11,7 +11,7 @@
 
 #include <cerrno>
 
-#include "BmpBuilder.h"
+#include "support/BmpBuilder.h"
 #include "ProgressRecorder.h"
 #include "common/Error.h"
 #include "common/SafeFile.h"

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "AllocationProbe.h"
-#include "BmpBuilder.h"
-#include "JpegFixture.h"  // jpeglib.h, whose configuration jerror.h needs first
+#include "support/BmpBuilder.h"
+#include "support/JpegFixture.h"  // jpeglib.h, whose configuration jerror.h needs first
 #include "ProgressRecorder.h"
 #include <jerror.h>
 #include "common/Error.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "JpegFixture.h"
+#include "support/JpegFixture.h"
 #include "ProgressRecorder.h"
 #include "common/Error.h"
 #include "common/SafeFile.h"
