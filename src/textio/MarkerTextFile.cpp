@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/FileDescriptor.h"
 #include "common/SafeFile.h"
 #include "textio/IoErrorCodes.h"
 
@@ -57,27 +58,6 @@ class LineWriter {
   std::size_t used_ = 0;
 };
 
-// Closes the descriptor on every way out of a read.
-class InputFile {
- public:
-  explicit InputFile(int fd) : fd_(fd) {}
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  ~InputFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Fd() const { return fd_; }
-  // Returns 0 or the errno of the close.
-  int Close() {
-    const int result = ::close(fd_) == 0 ? 0 : errno;
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 void WriteMarkerTextFile(const std::string& path, const MarkerTable& table) {
@@ -107,7 +87,7 @@ void WriteMarkerTextFile(const std::string& path, const MarkerTable& table, Safe
 void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw IoErrorFromErrno(errno, path);
-  InputFile file(fd);
+  FileDescriptor file(fd);
   ReadMarkerText(
       [&file](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
         for (;;) {

@@ -166,8 +166,8 @@ void ScrollBox::paintEvent(QPaintEvent*) {
   if (size.isEmpty()) return;
   if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
   const QColor window = palette().color(QPalette::Window);
-  const Colour background = static_cast<Colour>(window.red()) | static_cast<Colour>(window.green()) << 8 |
-                            static_cast<Colour>(window.blue()) << 16;
+  const Colour background = ColourOf(static_cast<std::uint8_t>(window.red()), static_cast<std::uint8_t>(window.green()),
+                                     static_cast<std::uint8_t>(window.blue()));
   const RasterTarget target{frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(),
                             size.height(), 4};
   const QPoint origin = ImageOrigin();
