@@ -5,7 +5,6 @@
 #include "common/Error.h"
 #include "image/BmpReader.h"
 #include "image/BmpWriter.h"
-#include "image/ConvertTo24.h"
 #include "image/DrawMarkers.h"
 #include "image/ExtensionKey.h"
 #include "image/JpegErrors.h"
@@ -33,10 +32,8 @@ void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* prog
   WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY), [&] {
     const FileBytes bytes = ReadWholeFile(path);
     CheckJpegHeader(bytes.View());
-    Bitmap& target = picture.GetBitmap();
-    Bitmap decoded = DecodeJpeg(bytes.View(), progress);
-    ConvertTo24(decoded);
-    target = std::move(decoded);
+    picture.EnsureBitmap();
+    picture.Assign(DecodeJpeg(bytes.View(), progress));  // a grey picture comes to 24 bits here
   });
 }
 
