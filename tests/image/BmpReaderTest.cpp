@@ -161,10 +161,7 @@ TEST(BmpReaderTest, ReportsTheRowsDoneAndDecodesTheSameWithAProgressSink) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test::ProgressRecorder progress;
-    const Bitmap reported = ReadBmp(c.file, &progress);
-    test::ExpectCompleteReports(progress, kRows);
-    EXPECT_TRUE(test::SamePixels(reported, ReadBmp(c.file)));
+    test::ExpectRowsReportedAndSamePicture(kRows, [&](ProgressSink* progress) { return ReadBmp(c.file, progress); });
   }
 }
 

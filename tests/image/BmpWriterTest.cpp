@@ -149,12 +149,8 @@ TEST(BmpWriterTest, WhatIsReadIsWrittenBackWithTheSamePixels) {
 TEST(BmpWriterTest, ReportsTheRowsWrittenAndWritesTheSameFileWithAProgressSink) {
   // Large enough to go out in several pieces.
   const Bitmap big = Counting(1000, 1000, 24);
-  test::ScratchFolder folder;
-  test::ProgressRecorder progress;
-  WriteBmpFile(folder / "reported.bmp", big, {}, &progress);
-  test::ExpectCompleteReports(progress, 1000);
-  WriteBmpFile(folder / "plain.bmp", big);
-  EXPECT_EQ(test::ReadBytes(folder / "reported.bmp"), test::ReadBytes(folder / "plain.bmp"));
+  test::ExpectRowsReportedAndSameFile(
+      1000, ".bmp", [&](const std::string& path, ProgressSink* progress) { WriteBmpFile(path, big, {}, progress); });
 }
 
 TEST(BmpWriterTest, TargetThatCannotBeCreatedIsNamed) {
