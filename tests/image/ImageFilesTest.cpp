@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "BmpBuilder.h"
-#include "JpegFixture.h"
+#include "support/BmpBuilder.h"
+#include "support/JpegFixture.h"
 #include "common/Error.h"
 #include "image/BmpReader.h"
 #include "image/JpegReader.h"
