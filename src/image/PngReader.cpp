@@ -54,7 +54,6 @@ constexpr png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\
                                       "sPLT\0sRGB\0tEXt\0tIME\0zTXt";
 constexpr const char* kNotValid = "PNG image is not valid";
 constexpr const char* kCutShort = "PNG image is cut short";
-constexpr const char* kOutOfMemory = "Out of memory";
 
 // libpng's state for one file, with what its callbacks found out.
 struct Decoder {

@@ -50,7 +50,6 @@ constexpr std::uint64_t kPixelsPerByte = 65536;
 constexpr std::uint16_t kMaxSamples = 16;  // colour, alpha and a few more
 constexpr const char* kNotValid = "TIFF image is not valid";
 constexpr const char* kNotSupported = "TIFF image is not supported";
-constexpr const char* kOutOfMemory = "Out of memory";
 
 struct TiffCloser {
   void operator()(TIFF* tif) const { TIFFClose(tif); }

@@ -12,6 +12,7 @@
 #include "ProgressRecorder.h"
 #include "common/Error.h"
 #include "common/SafeFile.h"
+#include "image/ConvertTo24.h"
 #include "image/PngReader.h"
 #include "support/TestFiles.h"
 
@@ -61,8 +62,10 @@ TEST(PngWriterTest, WritesEightBitRgbWithoutInterlaceThatReadsBackExactly) {
     EXPECT_EQ(file[25], PNG_COLOR_TYPE_RGB);  // colour type
     EXPECT_EQ(file[28], PNG_INTERLACE_NONE);
     const Bitmap back = DecodePng(file);
+    Bitmap expected = source;  // the colours every depth is written as
+    ConvertTo24(expected);
     for (int y = 0; y < 30; ++y)
-      for (int x = 0; x < 40; ++x) ASSERT_EQ(back.PixelColour(x, y), source.PixelColour(x, y)) << x << ", " << y;
+      for (int x = 0; x < 40; ++x) ASSERT_EQ(back.PixelColour(x, y), expected.PixelColour(x, y)) << x << ", " << y;
   }
 }
 

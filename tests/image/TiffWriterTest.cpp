@@ -12,6 +12,7 @@
 #include "ProgressRecorder.h"
 #include "common/Error.h"
 #include "common/SafeFile.h"
+#include "image/ConvertTo24.h"
 #include "image/TiffReader.h"
 #include "support/TestFiles.h"
 
@@ -72,9 +73,11 @@ TEST(TiffWriterTest, WritesLzwRgbInStripsOfAboutEightKilobytesThatReadBackExactl
     EXPECT_EQ(rowsPerStrip, c.rowsPerStrip);
 
     const Bitmap back = ReadTiffFile(path);
+    Bitmap expected = source;  // the colours every depth is written as
+    ConvertTo24(expected);
     ASSERT_EQ(back.Width(), c.width);
     for (std::int32_t y = 0; y < 90; ++y)
-      for (std::int32_t x = 0; x < c.width; ++x) ASSERT_EQ(back.PixelColour(x, y), source.PixelColour(x, y)) << x << ", " << y;
+      for (std::int32_t x = 0; x < c.width; ++x) ASSERT_EQ(back.PixelColour(x, y), expected.PixelColour(x, y)) << x << ", " << y;
   }
 }
 
