@@ -95,6 +95,57 @@ inline void CopyRun(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
   }
 }
 
+// Calls paint(a, b) for every run of columns in [x0, x1) whose bit in the
+// row's cover is clear, setting those bits; returns how many columns it gave.
+template <class PaintRun>
+std::int64_t PaintUncovered(std::uint64_t* rowCover, std::int64_t x0, std::int64_t x1, PaintRun paint) {
+  std::int64_t painted = 0;
+  for (std::int64_t word = x0 >> 6; word <= (x1 - 1) >> 6; ++word) {
+    const std::int64_t base = word * 64;
+    std::uint64_t range = ~std::uint64_t{0};
+    if (x0 > base) range &= range << (x0 - base);
+    if (x1 < base + 64) range &= ~std::uint64_t{0} >> (base + 64 - x1);
+    std::uint64_t open = range & ~rowCover[word];
+    if (open == 0) continue;
+    rowCover[word] |= open;
+    while (open != 0) {
+      const int start = std::countr_zero(open);
+      const int length = std::countr_one(open >> start);
+      paint(base + start, base + start + length);
+      painted += length;
+      open = start + length >= 64 ? 0 : open & (~std::uint64_t{0} << (start + length));
+    }
+  }
+  return painted;
+}
+
+// Columns [x0, x1) of a row that a zoomed circle row paints: outline, except
+// [fillFrom, fillTo), which takes the fill.
+template <int kBytes>
+void PaintZoomedSpan(std::uint8_t* row, std::int64_t x0, std::int64_t x1, std::int64_t fillFrom, std::int64_t fillTo,
+                     const PixelValue& fill, const PixelValue& outline) {
+  FillRun<kBytes>(row, x0, std::min(x1, fillFrom), x0, x1, outline);
+  FillRun<kBytes>(row, fillFrom, fillTo, x0, x1, fill);
+  FillRun<kBytes>(row, std::max(x0, fillTo), x1, x0, x1, outline);
+}
+
+void PaintZoomedSpanAnyDepth(int bytes, std::uint8_t* row, std::int64_t x0, std::int64_t x1, std::int64_t fillFrom,
+                             std::int64_t fillTo, const PixelValue& fill, const PixelValue& outline) {
+  switch (bytes) {
+    case 1:
+      PaintZoomedSpan<1>(row, x0, x1, fillFrom, fillTo, fill, outline);
+      break;
+    case 3:
+      PaintZoomedSpan<3>(row, x0, x1, fillFrom, fillTo, fill, outline);
+      break;
+    case 4:
+      PaintZoomedSpan<4>(row, x0, x1, fillFrom, fillTo, fill, outline);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 PixelValue EncodeColour(Colour colour, int bytesPerPixel, std::uint8_t fourthByte) {
@@ -211,23 +262,42 @@ std::int64_t MarkerRaster::Paint(const RasterTarget& target, std::int64_t left, 
       paint(x0, x1);
       continue;
     }
-    std::uint64_t* rowCover = cover + static_cast<std::size_t>(top + y) * wordsPerRow;
-    for (std::int64_t word = x0 >> 6; word <= (x1 - 1) >> 6; ++word) {
-      const std::int64_t base = word * 64;
-      std::uint64_t range = ~std::uint64_t{0};
-      if (x0 > base) range &= range << (x0 - base);
-      if (x1 < base + 64) range &= ~std::uint64_t{0} >> (base + 64 - x1);
-      std::uint64_t open = range & ~rowCover[word];
-      if (open == 0) continue;
-      rowCover[word] |= open;
-      while (open != 0) {
-        const int start = std::countr_zero(open);
-        const int length = std::countr_one(open >> start);
-        paint(base + start, base + start + length);
-        painted += length;
-        open = start + length >= 64 ? 0 : open & (~std::uint64_t{0} << (start + length));
-      }
+    painted += PaintUncovered(cover + static_cast<std::size_t>(top + y) * wordsPerRow, x0, x1, paint);
+  }
+  return painted;
+}
+
+std::int64_t MarkerRaster::PaintZoomed(const RasterTarget& band, std::int64_t bandTop, std::int64_t left,
+                                       std::int64_t top, std::int32_t size, const ZoomAxis& columns,
+                                       const ZoomAxis& rows, const PixelValue& fill, const PixelValue& outline,
+                                       std::uint64_t* cover, std::size_t wordsPerRow) {
+  const int bytes = band.BytesPerPixel;
+  if (size <= 1 || (bytes != 1 && bytes != 3 && bytes != 4)) return 0;
+  // The target rows showing image rows top + 1 .. top + size - 1, within the band.
+  const std::int64_t firstRow = std::max(rows.ViewStart(top + 1), bandTop);
+  const std::int64_t endRow = std::min(rows.ViewStart(top + size), bandTop + band.Height);
+  const CircleRow* table = RowsFor(size);
+  std::int64_t painted = 0;
+  for (std::int64_t y = firstRow; y < endRow; ++y) {
+    const std::int64_t imageRow = rows.ImageAt(static_cast<std::int32_t>(y)) - top;
+    const CircleRow r = table != nullptr ? table[imageRow] : Row(size, imageRow);
+    const std::int64_t x0 = columns.ViewStart(left + r.OuterLeft);
+    const std::int64_t x1 = columns.ViewStart(left + r.OuterRight);
+    if (x0 >= x1) continue;
+    // Without a fill the whole run is outline.
+    std::int64_t fillFrom = x1, fillTo = x1;
+    if (r.InnerLeft < r.InnerRight) {
+      fillFrom = columns.ViewStart(left + r.InnerLeft);
+      fillTo = columns.ViewStart(left + r.InnerRight);
     }
+    std::uint8_t* out = band.Pixels + (y - bandTop) * band.Stride;
+    const auto paint = [&](std::int64_t a, std::int64_t b) {
+      PaintZoomedSpanAnyDepth(bytes, out, a, b, fillFrom, fillTo, fill, outline);
+    };
+    if (cover == nullptr)
+      paint(x0, x1);
+    else
+      painted += PaintUncovered(cover + static_cast<std::size_t>(y - bandTop) * wordsPerRow, x0, x1, paint);
   }
   return painted;
 }
@@ -237,9 +307,9 @@ void MarkerRaster::Draw(const RasterTarget& target, std::int64_t left, std::int6
   Paint(target, left, top, size, fill, outline, nullptr, 0);
 }
 
-void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX,
-                           std::int64_t offsetY, const std::function<PixelValue(Colour)>& fillOf,
-                           const PixelValue& outline) {
+template <class Place, class PaintEntry>
+void MarkerRaster::DrawBanded(const RasterTarget& target, std::span<const Marker> markers,
+                              const std::function<PixelValue(Colour)>& fillOf, Place place, PaintEntry paint) {
   if (target.Pixels == nullptr || target.Width <= 0 || target.Height <= 0 || markers.empty()) return;
   // The pixel values of the few fill colours in use, looked up once each.
   std::array<std::pair<Colour, PixelValue>, 8> fills;
@@ -252,41 +322,35 @@ void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> m
     return fills[slot].second;
   };
 
-  // Bands at least as tall as the largest marker, so a marker meets at most two.
-  std::int64_t largest = 0;
-  for (const Marker& m : markers) largest = std::max<std::int64_t>(largest, m.Width);
+  // The markers that paint anything on the target, with their rectangles.
+  placed_.clear();
+  std::int64_t tallest = 0;
+  for (const Marker& m : markers) {
+    BandEntry e;
+    if (m.Width <= 1 || !place(m, e) || e.X0 >= e.X1 || e.Y0 >= e.Y1) continue;
+    e.Size = m.Width;
+    e.Fill = m.FillColour;
+    tallest = std::max<std::int64_t>(tallest, e.Y1 - e.Y0 + 1);
+    placed_.push_back(e);
+  }
+  if (placed_.empty()) return;
+
+  // Bands at least as tall as the tallest marker, so a marker meets at most two.
   const std::int64_t stride = std::max<std::int64_t>(1, target.Stride);
-  const std::int64_t bandRows = std::min<std::int64_t>(std::max({kMinBandRows, largest, kBandBytes / stride}),
+  const std::int64_t bandRows = std::min<std::int64_t>(std::max({kMinBandRows, tallest, kBandBytes / stride}),
                                                        target.Height);
   const std::int64_t bands = (target.Height + bandRows - 1) / bandRows;
 
-  // Painted rows of a marker: top + 1 .. top + size - 1. Sort the markers into
-  // the bands they meet, keeping table order within each band.
-  const auto bandRange = [&](const Marker& m, std::int64_t& first, std::int64_t& last) {
-    if (m.Width <= 1) return false;
-    const std::int64_t top = m.Top + offsetY;
-    const std::int64_t y0 = std::max<std::int64_t>(top + 1, 0);
-    const std::int64_t y1 = std::min<std::int64_t>(top + m.Width, target.Height);
-    const std::int64_t left = m.Left + offsetX;
-    if (y0 >= y1 || left + m.Width <= 0 || left + 1 >= target.Width) return false;
-    first = y0 / bandRows;
-    last = (y1 - 1) / bandRows;
-    return true;
-  };
+  // Sort the markers into the bands they meet, keeping table order within each band.
   bandStart_.assign(static_cast<std::size_t>(bands) + 1, 0);
-  std::int64_t first = 0, last = 0;
-  for (const Marker& m : markers)
-    if (bandRange(m, first, last))
-      for (std::int64_t b = first; b <= last; ++b) ++bandStart_[static_cast<std::size_t>(b) + 1];
+  for (const BandEntry& e : placed_)
+    for (std::int64_t b = e.Y0 / bandRows; b <= (e.Y1 - 1) / bandRows; ++b) ++bandStart_[static_cast<std::size_t>(b) + 1];
   for (std::size_t b = 1; b < bandStart_.size(); ++b) bandStart_[b] += bandStart_[b - 1];
   bandEntries_.resize(bandStart_.back());
   std::vector<std::uint32_t> next(bandStart_.begin(), bandStart_.end() - 1);
-  for (const Marker& m : markers) {
-    if (!bandRange(m, first, last)) continue;
-    for (std::int64_t b = first; b <= last; ++b)
-      bandEntries_[next[static_cast<std::size_t>(b)]++] =
-          BandEntry{m.Left + offsetX, m.Top + offsetY - b * bandRows, m.Width, m.FillColour};
-  }
+  for (const BandEntry& e : placed_)
+    for (std::int64_t b = e.Y0 / bandRows; b <= (e.Y1 - 1) / bandRows; ++b)
+      bandEntries_[next[static_cast<std::size_t>(b)]++] = e;
 
   const auto wordsPerRow = static_cast<std::size_t>((std::int64_t{target.Width} + 63) / 64);
   for (std::int64_t b = 0; b < bands; ++b) {
@@ -297,21 +361,20 @@ void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> m
     const RasterTarget band{target.Pixels + y0 * target.Stride, target.Stride, target.Width,
                             static_cast<std::int32_t>(std::min<std::int64_t>(bandRows, target.Height - y0)),
                             target.BytesPerPixel};
-    // Markers that together cover the band only once or twice are simply
+    // Markers that together cover the band only a few times over are simply
     // drawn in table order. Where they pile up, go from the highest position
     // down and give each pixel only the first marker that reaches it.
     const std::int64_t area = std::int64_t{band.Width} * band.Height;
     std::int64_t squares = 0;
     for (std::uint32_t k = begin; k < end && squares <= kOverlapToCover * area; ++k) {
       const BandEntry& e = bandEntries_[k];
-      const std::int64_t w = std::min<std::int64_t>(e.Left + e.Size, band.Width) - std::max<std::int64_t>(e.Left, 0);
-      const std::int64_t h = std::min<std::int64_t>(e.Top + e.Size, band.Height) - std::max<std::int64_t>(e.Top, 0);
-      squares += w * h;
+      const std::int64_t h = std::min<std::int64_t>(e.Y1, y0 + band.Height) - std::max<std::int64_t>(e.Y0, y0);
+      squares += std::int64_t{e.X1 - e.X0} * h;
     }
     if (squares <= kOverlapToCover * area) {
       for (std::uint32_t k = begin; k < end; ++k) {
         const BandEntry& e = bandEntries_[k];
-        Paint(band, e.Left, e.Top, e.Size, fillFor(e.Fill), outline, nullptr, 0);
+        paint(band, y0, e, fillFor(e.Fill), nullptr, 0);
       }
       continue;
     }
@@ -319,9 +382,49 @@ void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> m
     std::int64_t unpainted = area;
     while (end > begin && unpainted > 0) {
       const BandEntry& e = bandEntries_[--end];
-      unpainted -= Paint(band, e.Left, e.Top, e.Size, fillFor(e.Fill), outline, cover_.data(), wordsPerRow);
+      unpainted -= paint(band, y0, e, fillFor(e.Fill), cover_.data(), wordsPerRow);
     }
   }
+}
+
+void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX,
+                           std::int64_t offsetY, const std::function<PixelValue(Colour)>& fillOf,
+                           const PixelValue& outline) {
+  // Painted pixels of a marker: rows and columns 1 .. size - 1 of its square.
+  const auto place = [&](const Marker& m, BandEntry& e) {
+    e.Left = m.Left + offsetX;
+    e.Top = m.Top + offsetY;
+    e.X0 = static_cast<std::int32_t>(std::max<std::int64_t>(e.Left + 1, 0));
+    e.X1 = static_cast<std::int32_t>(std::min<std::int64_t>(e.Left + m.Width, target.Width));
+    e.Y0 = static_cast<std::int32_t>(std::max<std::int64_t>(e.Top + 1, 0));
+    e.Y1 = static_cast<std::int32_t>(std::min<std::int64_t>(e.Top + m.Width, target.Height));
+    return e.Left + m.Width > 0 && e.Left + 1 < target.Width && e.Top + m.Width > 0 && e.Top + 1 < target.Height;
+  };
+  const auto paint = [&](const RasterTarget& band, std::int64_t bandTop, const BandEntry& e, const PixelValue& fill,
+                         std::uint64_t* cover, std::size_t wordsPerRow) {
+    return Paint(band, e.Left, e.Top - bandTop, e.Size, fill, outline, cover, wordsPerRow);
+  };
+  DrawBanded(target, markers, fillOf, place, paint);
+}
+
+void MarkerRaster::DrawAllZoomed(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
+                                 const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf,
+                                 const PixelValue& outline) {
+  if (columns.Extent() != target.Width || rows.Extent() != target.Height) return;
+  const auto place = [&](const Marker& m, BandEntry& e) {
+    e.Left = m.Left;
+    e.Top = m.Top;
+    e.X0 = static_cast<std::int32_t>(columns.ViewStart(std::int64_t{m.Left} + 1));
+    e.X1 = static_cast<std::int32_t>(columns.ViewStart(std::int64_t{m.Left} + m.Width));
+    e.Y0 = static_cast<std::int32_t>(rows.ViewStart(std::int64_t{m.Top} + 1));
+    e.Y1 = static_cast<std::int32_t>(rows.ViewStart(std::int64_t{m.Top} + m.Width));
+    return true;
+  };
+  const auto paint = [&](const RasterTarget& band, std::int64_t bandTop, const BandEntry& e, const PixelValue& fill,
+                         std::uint64_t* cover, std::size_t wordsPerRow) {
+    return PaintZoomed(band, bandTop, e.Left, e.Top, e.Size, columns, rows, fill, outline, cover, wordsPerRow);
+  };
+  DrawBanded(target, markers, fillOf, place, paint);
 }
 
 }  // namespace punctara

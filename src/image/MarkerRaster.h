@@ -37,6 +37,7 @@
 #include <span>
 #include <vector>
 
+#include "image/Zoom.h"
 #include "model/MarkerTable.h"
 
 namespace punctara {
@@ -85,6 +86,14 @@ class MarkerRaster {
   void DrawAll(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX,
                std::int64_t offsetY, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
 
+  // Draws markers as a zoomed view shows them: target pixel (x, y) takes what
+  // DrawAll paints at image pixel (columns.ImageAt(x), rows.ImageAt(y)), so
+  // each image-space row of a circle is mapped to the screen, replicated when
+  // the zoom enlarges and sampled when it reduces.
+  void DrawAllZoomed(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
+                     const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf,
+                     const PixelValue& outline);
+
  private:
   // Sizes up to this are cached as a table of rows; larger ones are computed
   // row by row, for the visible rows only.
@@ -105,6 +114,11 @@ class MarkerRaster {
   // Returns how many pixels it painted when it has a cover.
   std::int64_t Paint(const RasterTarget& target, std::int64_t left, std::int64_t top, std::int32_t size,
                      const PixelValue& fill, const PixelValue& outline, std::uint64_t* cover, std::size_t wordsPerRow);
+  // A marker of a zoomed view: `top` and `left` are its square's corner in
+  // image pixels; band row 0 is target row bandTop.
+  std::int64_t PaintZoomed(const RasterTarget& band, std::int64_t bandTop, std::int64_t left, std::int64_t top,
+                           std::int32_t size, const ZoomAxis& columns, const ZoomAxis& rows, const PixelValue& fill,
+                           const PixelValue& outline, std::uint64_t* cover, std::size_t wordsPerRow);
   const Sprite& SpriteFor(std::int32_t size, int bytesPerPixel, const PixelValue& fill, const PixelValue& outline);
 
   std::int32_t cachedSize_ = 0;
@@ -112,15 +126,25 @@ class MarkerRaster {
   std::vector<Sprite> sprites_;
   std::size_t nextSlot_ = 0;
   std::size_t lastSprite_ = 0;
-  // A marker sorted into a band, with its corner already moved into the
-  // target, so drawing a band reads its entries in sequence.
+  // A marker sorted into the bands it meets, so drawing a band reads its
+  // entries in sequence: its square's corner (moved into the target, or in
+  // image pixels when zoomed), and the target rectangle its painted pixels
+  // lie in, clipped to the target.
   struct BandEntry {
     std::int64_t Left = 0;
     std::int64_t Top = 0;
     std::int32_t Size = 0;
     Colour Fill = 0;
+    std::int32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
   };
+  // Sorts the markers that `place` puts on the target into bands and draws
+  // each band with `paint`, in table order or top-down with a cover.
+  template <class Place, class PaintEntry>
+  void DrawBanded(const RasterTarget& target, std::span<const Marker> markers,
+                  const std::function<PixelValue(Colour)>& fillOf, Place place, PaintEntry paint);
+
   // Reused between calls of DrawAll.
+  std::vector<BandEntry> placed_;
   std::vector<std::uint32_t> bandStart_;
   std::vector<BandEntry> bandEntries_;
   std::vector<std::uint64_t> cover_;
