@@ -17,6 +17,10 @@ constexpr std::int64_t kMinBandRows = 16;
 // How many times over the markers' squares must cover a band before drawing
 // it top-down with a record of painted pixels pays.
 constexpr std::int64_t kOverlapToCover = 4;
+// Targets up to this size are small enough to draw into without bands.
+constexpr std::int64_t kDirectBytes = 4 * kBandBytes;
+// Zoomed markers up to this many screen pixels wide are painted pixel by pixel.
+constexpr std::int64_t kSmallSpan = 12;
 
 // Largest r with r * r <= v, for 0 <= v < 2^63.
 std::int64_t ISqrt(std::int64_t v) {
@@ -144,6 +148,36 @@ void PaintZoomedSpanAnyDepth(int bytes, std::uint8_t* row, std::int64_t x0, std:
     default:
       break;
   }
+}
+
+// A zoomed marker only a few screen pixels wide (as below 100 %), pixel by
+// pixel: each takes the circle's colour at the image pixel it samples.
+template <int kBytes>
+std::int64_t PaintSmall(const RasterTarget& band, std::int64_t bandTop, std::int64_t firstRow, std::int64_t endRow,
+                        std::int64_t firstColumn, std::int64_t endColumn, std::int64_t left, std::int64_t top,
+                        std::int32_t size, const CircleRow* table, const ZoomAxis& columns, const ZoomAxis& rows,
+                        const PixelValue& fill, const PixelValue& outline, std::uint64_t* cover,
+                        std::size_t wordsPerRow) {
+  std::int64_t painted = 0;
+  for (std::int64_t y = firstRow; y < endRow; ++y) {
+    const std::int64_t imageRow = rows.ImageAt(static_cast<std::int32_t>(y)) - top;
+    const CircleRow r = table != nullptr ? table[imageRow] : MarkerRaster::Row(size, imageRow);
+    std::uint8_t* out = band.Pixels + (y - bandTop) * band.Stride;
+    std::uint64_t* rowCover = cover != nullptr ? cover + static_cast<std::size_t>(y - bandTop) * wordsPerRow : nullptr;
+    for (std::int64_t x = firstColumn; x < endColumn; ++x) {
+      const std::int64_t column = columns.ImageAt(static_cast<std::int32_t>(x)) - left;
+      if (column < r.OuterLeft || column >= r.OuterRight) continue;
+      if (rowCover != nullptr) {
+        const std::uint64_t bit = std::uint64_t{1} << (x & 63);
+        if ((rowCover[x >> 6] & bit) != 0) continue;
+        rowCover[x >> 6] |= bit;
+        ++painted;
+      }
+      const PixelValue& value = column >= r.InnerLeft && column < r.InnerRight ? fill : outline;
+      std::memcpy(out + x * kBytes, value.Bytes.data(), kBytes);
+    }
+  }
+  return painted;
 }
 
 }  // namespace
@@ -277,6 +311,21 @@ std::int64_t MarkerRaster::PaintZoomed(const RasterTarget& band, std::int64_t ba
   const std::int64_t firstRow = std::max(rows.ViewStart(top + 1), bandTop);
   const std::int64_t endRow = std::min(rows.ViewStart(top + size), bandTop + band.Height);
   const CircleRow* table = RowsFor(size);
+  const std::int64_t firstColumn = columns.ViewStart(left + 1);
+  const std::int64_t endColumn = columns.ViewStart(left + size);
+  if (endColumn - firstColumn <= kSmallSpan) {
+    switch (bytes) {
+      case 1:
+        return PaintSmall<1>(band, bandTop, firstRow, endRow, firstColumn, endColumn, left, top, size, table, columns,
+                             rows, fill, outline, cover, wordsPerRow);
+      case 3:
+        return PaintSmall<3>(band, bandTop, firstRow, endRow, firstColumn, endColumn, left, top, size, table, columns,
+                             rows, fill, outline, cover, wordsPerRow);
+      default:
+        return PaintSmall<4>(band, bandTop, firstRow, endRow, firstColumn, endColumn, left, top, size, table, columns,
+                             rows, fill, outline, cover, wordsPerRow);
+    }
+  }
   std::int64_t painted = 0;
   for (std::int64_t y = firstRow; y < endRow; ++y) {
     const std::int64_t imageRow = rows.ImageAt(static_cast<std::int32_t>(y)) - top;
@@ -307,9 +356,10 @@ void MarkerRaster::Draw(const RasterTarget& target, std::int64_t left, std::int6
   Paint(target, left, top, size, fill, outline, nullptr, 0);
 }
 
-template <class Place, class PaintEntry>
+template <class SpanOf, class Place, class PaintEntry>
 void MarkerRaster::DrawBanded(const RasterTarget& target, std::span<const Marker> markers,
-                              const std::function<PixelValue(Colour)>& fillOf, Place place, PaintEntry paint) {
+                              const std::function<PixelValue(Colour)>& fillOf, SpanOf spanOf, Place place,
+                              PaintEntry paint) {
   if (target.Pixels == nullptr || target.Width <= 0 || target.Height <= 0 || markers.empty()) return;
   // The pixel values of the few fill colours in use, looked up once each.
   std::array<std::pair<Colour, PixelValue>, 8> fills;
@@ -322,35 +372,75 @@ void MarkerRaster::DrawBanded(const RasterTarget& target, std::span<const Marker
     return fills[slot].second;
   };
 
+  // A target of a few bands (a view's frame) where the markers cover each
+  // pixel only a few times over on average is drawn straight in table order,
+  // without sorting.
+  const std::int64_t targetArea = std::int64_t{target.Width} * target.Height;
+  if (target.Height * target.Stride <= kDirectBytes) {
+    // A bound from the largest marker spares measuring each one.
+    std::int32_t largest = 0;
+    for (const Marker& m : markers) largest = std::max(largest, m.Width);
+    const std::int64_t span = spanOf(largest);
+    bool direct = static_cast<std::int64_t>(markers.size()) * std::min<std::int64_t>(span, target.Width) *
+                      std::min<std::int64_t>(span, target.Height) <=
+                  kOverlapToCover * targetArea;
+    if (!direct) {
+      std::int64_t squares = 0;
+      for (const Marker& m : markers) {
+        BandEntry e;
+        if (m.Width > 1 && place(m, e) && e.X0 < e.X1 && e.Y0 < e.Y1)
+          squares += std::int64_t{e.X1 - e.X0} * (e.Y1 - e.Y0);
+      }
+      direct = squares <= kOverlapToCover * targetArea;
+    }
+    if (direct) {
+      for (const Marker& m : markers) {
+        BandEntry e;
+        if (m.Width <= 1 || !place(m, e) || e.X0 >= e.X1 || e.Y0 >= e.Y1) continue;
+        e.Size = m.Width;
+        paint(target, 0, e, fillFor(m.FillColour), nullptr, 0);
+      }
+      return;
+    }
+  }
+
   // The markers that paint anything on the target, with their rectangles.
-  placed_.clear();
+  placed_.resize(markers.size());
+  std::size_t count = 0;
   std::int64_t tallest = 0;
   for (const Marker& m : markers) {
-    BandEntry e;
+    BandEntry& e = placed_[count];
     if (m.Width <= 1 || !place(m, e) || e.X0 >= e.X1 || e.Y0 >= e.Y1) continue;
     e.Size = m.Width;
     e.Fill = m.FillColour;
     tallest = std::max<std::int64_t>(tallest, e.Y1 - e.Y0 + 1);
-    placed_.push_back(e);
+    ++count;
   }
-  if (placed_.empty()) return;
+  if (count == 0) return;
 
-  // Bands at least as tall as the tallest marker, so a marker meets at most two.
+  // Bands at least as tall as the tallest marker, so a marker meets at most
+  // two; a power of two rows, so finding a row's band is a shift.
   const std::int64_t stride = std::max<std::int64_t>(1, target.Stride);
-  const std::int64_t bandRows = std::min<std::int64_t>(std::max({kMinBandRows, tallest, kBandBytes / stride}),
-                                                       target.Height);
-  const std::int64_t bands = (target.Height + bandRows - 1) / bandRows;
+  const int bandShift = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(
+      std::min<std::int64_t>(std::max({kMinBandRows, tallest, kBandBytes / stride}), target.Height) - 1)));
+  const std::int64_t bandRows = std::int64_t{1} << bandShift;
+  const std::int64_t bands = (target.Height + bandRows - 1) >> bandShift;
 
   // Sort the markers into the bands they meet, keeping table order within each band.
   bandStart_.assign(static_cast<std::size_t>(bands) + 1, 0);
-  for (const BandEntry& e : placed_)
-    for (std::int64_t b = e.Y0 / bandRows; b <= (e.Y1 - 1) / bandRows; ++b) ++bandStart_[static_cast<std::size_t>(b) + 1];
+  for (std::size_t i = 0; i < count; ++i) {
+    const BandEntry& e = placed_[i];
+    for (std::int64_t b = e.Y0 >> bandShift; b <= (e.Y1 - 1) >> bandShift; ++b)
+      ++bandStart_[static_cast<std::size_t>(b) + 1];
+  }
   for (std::size_t b = 1; b < bandStart_.size(); ++b) bandStart_[b] += bandStart_[b - 1];
   bandEntries_.resize(bandStart_.back());
   std::vector<std::uint32_t> next(bandStart_.begin(), bandStart_.end() - 1);
-  for (const BandEntry& e : placed_)
-    for (std::int64_t b = e.Y0 / bandRows; b <= (e.Y1 - 1) / bandRows; ++b)
+  for (std::size_t i = 0; i < count; ++i) {
+    const BandEntry& e = placed_[i];
+    for (std::int64_t b = e.Y0 >> bandShift; b <= (e.Y1 - 1) >> bandShift; ++b)
       bandEntries_[next[static_cast<std::size_t>(b)]++] = e;
+  }
 
   const auto wordsPerRow = static_cast<std::size_t>((std::int64_t{target.Width} + 63) / 64);
   for (std::int64_t b = 0; b < bands; ++b) {
@@ -404,7 +494,7 @@ void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> m
                          std::uint64_t* cover, std::size_t wordsPerRow) {
     return Paint(band, e.Left, e.Top - bandTop, e.Size, fill, outline, cover, wordsPerRow);
   };
-  DrawBanded(target, markers, fillOf, place, paint);
+  DrawBanded(target, markers, fillOf, [](std::int32_t size) { return std::int64_t{size}; }, place, paint);
 }
 
 void MarkerRaster::DrawAllZoomed(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
@@ -412,6 +502,11 @@ void MarkerRaster::DrawAllZoomed(const RasterTarget& target, std::span<const Mar
                                  const PixelValue& outline) {
   if (columns.Extent() != target.Width || rows.Extent() != target.Height) return;
   const auto place = [&](const Marker& m, BandEntry& e) {
+    // Painted image pixels: Left + 1 .. Left + size - 1; most markers of a
+    // large picture lie wholly outside what the view shows.
+    if (std::int64_t{m.Left} + m.Width <= columns.First() || std::int64_t{m.Left} + 1 > columns.Last() ||
+        std::int64_t{m.Top} + m.Width <= rows.First() || std::int64_t{m.Top} + 1 > rows.Last())
+      return false;
     e.Left = m.Left;
     e.Top = m.Top;
     e.X0 = static_cast<std::int32_t>(columns.ViewStart(std::int64_t{m.Left} + 1));
@@ -424,7 +519,9 @@ void MarkerRaster::DrawAllZoomed(const RasterTarget& target, std::span<const Mar
                          std::uint64_t* cover, std::size_t wordsPerRow) {
     return PaintZoomed(band, bandTop, e.Left, e.Top, e.Size, columns, rows, fill, outline, cover, wordsPerRow);
   };
-  DrawBanded(target, markers, fillOf, place, paint);
+  // A square of n image pixels spans at most this many screen pixels.
+  const auto spanOf = [&](std::int32_t size) { return columns.Scale().ScreenOf(size) + 1; };
+  DrawBanded(target, markers, fillOf, spanOf, place, paint);
 }
 
 }  // namespace punctara

@@ -139,9 +139,10 @@ class MarkerRaster {
   };
   // Sorts the markers that `place` puts on the target into bands and draws
   // each band with `paint`, in table order or top-down with a cover.
-  template <class Place, class PaintEntry>
+  // spanOf(size) bounds how many target pixels a square of that size spans.
+  template <class SpanOf, class Place, class PaintEntry>
   void DrawBanded(const RasterTarget& target, std::span<const Marker> markers,
-                  const std::function<PixelValue(Colour)>& fillOf, Place place, PaintEntry paint);
+                  const std::function<PixelValue(Colour)>& fillOf, SpanOf spanOf, Place place, PaintEntry paint);
 
   // Reused between calls of DrawAll.
   std::vector<BandEntry> placed_;

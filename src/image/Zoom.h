@@ -72,7 +72,12 @@ class ZoomAxis {
  public:
   ZoomAxis(const Zoom& zoom, std::int64_t scroll, std::int32_t extent);
 
+  const Zoom& Scale() const { return zoom_; }
   std::int32_t Extent() const { return extent_; }
+  // The image pixels of the first and the last view pixel (last < first when
+  // the extent is 0).
+  std::int64_t First() const { return first_; }
+  std::int64_t Last() const { return last_; }
   // The image pixel view pixel t (0 <= t < extent) shows.
   std::int64_t ImageAt(std::int32_t t) const { return imageAt_[static_cast<std::size_t>(t)]; }
   // The first view pixel showing image pixel i or beyond, limited to 0..extent.
