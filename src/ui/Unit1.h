@@ -49,6 +49,11 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   QAction* FileOpenItem = nullptr;
   QAction* N1 = nullptr;
   QAction* FileExitItem = nullptr;
+  QMenu* View1 = nullptr;
+  QAction* ViewZoomInItem = nullptr;
+  QAction* ViewZoomOutItem = nullptr;
+  QAction* ViewActualSizeItem = nullptr;
+  QAction* ViewFitItem = nullptr;
   QMenu* Help1 = nullptr;
   QAction* HelpAboutItem = nullptr;
   QLabel* Label1 = nullptr;
@@ -92,6 +97,10 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   void FileOpenTextFileClick();
   void FileSaveTextFileClick();
   void HelpAbout1Execute();
+  void ViewZoomInExecute();
+  void ViewZoomOutExecute();
+  void ViewActualSizeExecute();
+  void ViewFitExecute();
 
   // Runs a handler through the application's error handling.
   void RunCommand(const std::function<void()>& command) { guard_.Run(command); }
@@ -122,6 +131,10 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
                         void (TForm1::*handler)());
   void WatchMenu(QMenu* menu, const QString& hint);
   void ShowHint(const QString& hint);
+  // Panel 0 while no hint shows: the zoom when it is not 100 %, else nothing.
+  void ShowRestingText();
+  // Keys 1 to 4 click the class buttons.
+  void BuildClassKeys();
   // Feedback for the long part of the command of a menu entry.
   std::unique_ptr<WorkProgress> ProgressFor(const QAction* entry);
 
@@ -134,6 +147,8 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   std::array<QLineEdit*, kClassCount> counters_{};
   std::array<QLabel*, kClassCount> counterLabels_{};
   std::array<QToolButton*, kClassCount> classButtons_{};
+  std::array<QAction*, kClassCount> classKeys_{};
+  bool hintShowing_ = false;
 };
 
 // The one main window, set as soon as it exists.
