@@ -148,6 +148,19 @@ void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& pictur
     return out;
   };
 
+  // Where every screen pixel covers exactly one pixel of the copy (a zoom of
+  // 1 / 2^level), the filter is a plain copy.
+  const auto single = [](const Taps& taps) { return taps.Index.size() + 1 == taps.Offset.size(); };
+  if (single(columnTaps_) && single(rowTaps_)) {
+    for (std::int64_t y = y0; y < y1; ++y) {
+      const std::uint32_t* src = sourceRow(rowTaps_.Index[static_cast<std::size_t>(y - y0)]);
+      std::uint32_t* out = FrameRow(frame, y);
+      for (std::int64_t x = x0; x < x1; ++x)
+        out[x] = src[columnTaps_.Index[static_cast<std::size_t>(x - x0)] - firstColumn];
+    }
+    return;
+  }
+
   for (std::int64_t y = y0; y < y1; ++y) {
     // Vertical pass: weighted sums of the source rows under this frame row.
     const auto rowBegin = static_cast<std::size_t>(rowTaps_.Offset[static_cast<std::size_t>(y - y0)]);
