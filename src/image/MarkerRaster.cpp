@@ -21,6 +21,8 @@ constexpr std::int64_t kOverlapToCover = 4;
 constexpr std::int64_t kDirectBytes = 4 * kBandBytes;
 // Zoomed markers up to this many screen pixels wide are painted pixel by pixel.
 constexpr std::int64_t kSmallSpan = 12;
+// Phase sprites of a reduced view are made for up to this many pixels in all.
+constexpr std::int64_t kPhaseSpritePixels = std::int64_t{1} << 20;
 
 // Largest r with r * r <= v, for 0 <= v < 2^63.
 std::int64_t ISqrt(std::int64_t v) {
@@ -301,6 +303,124 @@ std::int64_t MarkerRaster::Paint(const RasterTarget& target, std::int64_t left, 
   return painted;
 }
 
+const MarkerRaster::PhaseSprite* MarkerRaster::PhaseSpriteFor(std::int32_t size, std::int64_t step,
+                                                                const PixelValue& fill, const PixelValue& outline) {
+  if (size > kCachedSizeLimit || step < 2) return nullptr;
+  const std::int64_t across = size / step + 1;
+  if (across * across * step * step > kPhaseSpritePixels) return nullptr;
+  std::uint32_t fillBits, outlineBits;
+  std::memcpy(&fillBits, fill.Bytes.data(), 4);
+  std::memcpy(&outlineBits, outline.Bytes.data(), 4);
+  const std::uint64_t colours = std::uint64_t{fillBits} << 32 | outlineBits;
+  for (const auto& p : phaseSprites_)
+    if (p->Size == size && p->Step == step && p->Colours == colours) return p.get();
+  phaseSprites_.push_back(std::make_unique<PhaseSprite>());
+  PhaseSprite& sprite = *phaseSprites_.back();
+  sprite.Size = size;
+  sprite.Step = step;
+  sprite.Colours = colours;
+  const CircleRow* rows = RowsFor(size);
+  for (std::int64_t oy = 1; oy <= step; ++oy)
+    for (std::int64_t ox = 1; ox <= step; ++ox) {
+      const std::int64_t height = oy < size ? (size - 1 - oy) / step + 1 : 0;
+      const std::int64_t width = ox < size ? (size - 1 - ox) / step + 1 : 0;
+      sprite.Start.push_back(sprite.Pixels.size());
+      sprite.Columns.push_back(width);
+      for (std::int64_t i = 0; i < height; ++i) {
+        const CircleRow& r = rows[oy + i * step];
+        for (std::int64_t j = 0; j < width; ++j) {
+          const std::int64_t x = ox + j * step;
+          const bool inner = x >= r.InnerLeft && x < r.InnerRight;
+          sprite.Pixels.push_back(inner ? fillBits : outlineBits);
+          sprite.Painted.push_back(x >= r.OuterLeft && x < r.OuterRight ? 1 : 0);
+        }
+      }
+    }
+  return &sprite;
+}
+
+void MarkerRaster::PaintPhaseSprite(const RasterTarget& band, std::int64_t bandTop, const PhaseSprite& sprite,
+                                    std::int64_t left, std::int64_t top, std::int64_t firstRow, std::int64_t endRow,
+                                    std::int64_t firstColumn, std::int64_t endColumn, const ZoomAxis& columns,
+                                    const ZoomAxis& rows) {
+  // The first image column and row shown, and the phase they belong to.
+  const std::int64_t d = sprite.Step;
+  const std::int64_t firstX = columns.ImageAt(static_cast<std::int32_t>(firstColumn)) - left;
+  const std::int64_t firstY = rows.ImageAt(static_cast<std::int32_t>(firstRow)) - top;
+  const std::int64_t ox = firstX <= d ? firstX : (firstX - 1) % d + 1;
+  const std::int64_t oy = firstY <= d ? firstY : (firstY - 1) % d + 1;
+  const auto phase = static_cast<std::size_t>((oy - 1) * d + (ox - 1));
+  const std::int64_t width = sprite.Columns[phase];
+  std::size_t at = sprite.Start[phase] + static_cast<std::size_t>((firstY - oy) / d * width + (firstX - ox) / d);
+  const auto count = static_cast<std::size_t>(endColumn - firstColumn);
+  for (std::int64_t y = firstRow; y < endRow; ++y, at += static_cast<std::size_t>(width)) {
+    std::uint8_t* out = band.Pixels + (y - bandTop) * band.Stride + firstColumn * 4;
+    const std::uint8_t* painted = sprite.Painted.data() + at;
+    const std::uint32_t* pixels = sprite.Pixels.data() + at;
+    for (std::size_t k = 0; k < count; ++k)
+      if (painted[k] != 0) std::memcpy(out + 4 * k, pixels + k, 4);
+  }
+}
+
+bool MarkerRaster::DrawReduced(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
+                               const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf,
+                               const PixelValue& outline) {
+  const Zoom& zoom = columns.Scale();
+  if (target.BytesPerPixel != 4 || zoom.Numerator() != 1 || zoom.Denominator() < 2 ||
+      target.Height * target.Stride > kDirectBytes)
+    return false;
+  const std::int64_t firstX = columns.First(), lastX = columns.Last(), firstY = rows.First(), lastY = rows.Last();
+  const auto visible = [&](const Marker& m) {
+    return m.Width > 1 && std::int64_t{m.Left} + m.Width > firstX && std::int64_t{m.Left} + 1 <= lastX &&
+           std::int64_t{m.Top} + m.Width > firstY && std::int64_t{m.Top} + 1 <= lastY;
+  };
+  // Straight drawing pays only where the markers in view cover the target a
+  // few times over at most.
+  std::int64_t count = 0;
+  std::int32_t largest = 0;
+  for (const Marker& m : markers)
+    if (visible(m)) {
+      ++count;
+      largest = std::max(largest, m.Width);
+    }
+  const std::int64_t span = zoom.ScreenOf(largest) + 1;
+  if (count * std::min<std::int64_t>(span, target.Width) * std::min<std::int64_t>(span, target.Height) >
+      kOverlapToCover * std::int64_t{target.Width} * target.Height)
+    return false;
+
+  // The sprites of the few sizes and colours in use, looked up once each.
+  struct Entry {
+    std::int32_t Size;
+    Colour Fill;
+    const PhaseSprite* Sprite;
+    PixelValue Value;
+  };
+  std::array<Entry, 8> entries;
+  std::size_t entryCount = 0, next = 0;
+  for (const Marker& m : markers) {
+    if (!visible(m)) continue;
+    const std::int64_t x0 = columns.ViewStart(std::int64_t{m.Left} + 1);
+    const std::int64_t x1 = columns.ViewStart(std::int64_t{m.Left} + m.Width);
+    const std::int64_t y0 = rows.ViewStart(std::int64_t{m.Top} + 1);
+    const std::int64_t y1 = rows.ViewStart(std::int64_t{m.Top} + m.Width);
+    if (x0 >= x1 || y0 >= y1) continue;
+    const Entry* entry = nullptr;
+    for (std::size_t i = 0; i < entryCount; ++i)
+      if (entries[i].Size == m.Width && entries[i].Fill == m.FillColour) entry = &entries[i];
+    if (entry == nullptr) {
+      const std::size_t slot = entryCount < entries.size() ? entryCount++ : next++ % entries.size();
+      const PixelValue value = fillOf(m.FillColour);
+      entries[slot] = {m.Width, m.FillColour, PhaseSpriteFor(m.Width, zoom.Denominator(), value, outline), value};
+      entry = &entries[slot];
+    }
+    if (entry->Sprite != nullptr)
+      PaintPhaseSprite(target, 0, *entry->Sprite, m.Left, m.Top, y0, y1, x0, x1, columns, rows);
+    else
+      PaintZoomed(target, 0, m.Left, m.Top, m.Width, columns, rows, entry->Value, outline, nullptr, 0);
+  }
+  return true;
+}
+
 std::int64_t MarkerRaster::PaintZoomed(const RasterTarget& band, std::int64_t bandTop, std::int64_t left,
                                        std::int64_t top, std::int32_t size, const ZoomAxis& columns,
                                        const ZoomAxis& rows, const PixelValue& fill, const PixelValue& outline,
@@ -313,6 +433,14 @@ std::int64_t MarkerRaster::PaintZoomed(const RasterTarget& band, std::int64_t ba
   const CircleRow* table = RowsFor(size);
   const std::int64_t firstColumn = columns.ViewStart(left + 1);
   const std::int64_t endColumn = columns.ViewStart(left + size);
+  if (firstRow >= endRow || firstColumn >= endColumn) return 0;
+  const Zoom& zoom = columns.Scale();
+  if (cover == nullptr && bytes == 4 && zoom.Numerator() == 1) {
+    if (const PhaseSprite* sprite = PhaseSpriteFor(size, zoom.Denominator(), fill, outline)) {
+      PaintPhaseSprite(band, bandTop, *sprite, left, top, firstRow, endRow, firstColumn, endColumn, columns, rows);
+      return 0;
+    }
+  }
   if (endColumn - firstColumn <= kSmallSpan) {
     switch (bytes) {
       case 1:
@@ -501,6 +629,10 @@ void MarkerRaster::DrawAllZoomed(const RasterTarget& target, std::span<const Mar
                                  const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf,
                                  const PixelValue& outline) {
   if (columns.Extent() != target.Width || rows.Extent() != target.Height) return;
+  // Sprites of earlier paints beyond the few most recent go.
+  if (phaseSprites_.size() > kSpriteSlots)
+    phaseSprites_.erase(phaseSprites_.begin(), phaseSprites_.end() - static_cast<std::ptrdiff_t>(kSpriteSlots));
+  if (DrawReduced(target, markers, columns, rows, fillOf, outline)) return;
   const auto place = [&](const Marker& m, BandEntry& e) {
     // Painted image pixels: Left + 1 .. Left + size - 1; most markers of a
     // large picture lie wholly outside what the view shows.

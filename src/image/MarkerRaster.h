@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -121,9 +122,39 @@ class MarkerRaster {
                            const PixelValue& outline, std::uint64_t* cover, std::size_t wordsPerRow);
   const Sprite& SpriteFor(std::int32_t size, int bytesPerPixel, const PixelValue& fill, const PixelValue& outline);
 
+  // A marker of a view reduced to 1 / Step shows every Step-th pixel of its
+  // circle in both directions, starting at offsets (ox, oy) in 1 .. Step
+  // that depend only on where its square meets the sampling grid: Step x Step
+  // small pictures of 4-byte pixels, one per pair of offsets, made once.
+  struct PhaseSprite {
+    std::int32_t Size = 0;
+    std::int64_t Step = 0;
+    std::uint64_t Colours = 0;
+    std::vector<std::size_t> Start;     // per phase (oy - 1) * Step + (ox - 1): its first pixel
+    std::vector<std::int64_t> Columns;  // per phase: pixels in a row
+    std::vector<std::uint32_t> Pixels;
+    std::vector<std::uint8_t> Painted;  // 0 where the circle leaves the target as it is
+  };
+  // Null when the pictures would be too large to be worth making. What it
+  // returns stays valid until the next DrawAllZoomed.
+  const PhaseSprite* PhaseSpriteFor(std::int32_t size, std::int64_t step, const PixelValue& fill,
+                                    const PixelValue& outline);
+  // Paints the target rows [firstRow, endRow) and columns [firstColumn,
+  // endColumn) of a marker of a reduced view from its phase sprite.
+  static void PaintPhaseSprite(const RasterTarget& band, std::int64_t bandTop, const PhaseSprite& sprite,
+                               std::int64_t left, std::int64_t top, std::int64_t firstRow, std::int64_t endRow,
+                               std::int64_t firstColumn, std::int64_t endColumn, const ZoomAxis& columns,
+                               const ZoomAxis& rows);
+  // A view reduced by a whole factor (1/2, 1/3, ... 1/8), where markers are
+  // a few pixels each, drawn straight in table order from phase sprites.
+  // False when the markers pile up too much for that; nothing is drawn then.
+  bool DrawReduced(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
+                   const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
+
   std::int32_t cachedSize_ = 0;
   std::vector<CircleRow> cachedRows_;
   std::vector<Sprite> sprites_;
+  std::vector<std::unique_ptr<PhaseSprite>> phaseSprites_;  // the most recently made last
   std::size_t nextSlot_ = 0;
   std::size_t lastSprite_ = 0;
   // A marker sorted into the bands it meets, so drawing a band reads its

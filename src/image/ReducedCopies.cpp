@@ -30,6 +30,18 @@ void HalveRow(const std::uint32_t* upper, const std::uint32_t* lower, std::int32
   if (width % 2 != 0) out[pairs] = Mean4(upper[width - 1], upper[width - 1], lower[width - 1], lower[width - 1]);
 }
 
+// The same from two rows of a 24-bit picture, read in place.
+void HalveRow24(const std::uint8_t* upper, const std::uint8_t* lower, std::int32_t width, std::uint32_t* out) {
+  const auto mean = [](unsigned a, unsigned b, unsigned c, unsigned d) { return (a + b + c + d + 2) >> 2; };
+  const std::int32_t pairs = width / 2;
+  for (std::int32_t x = 0; x < pairs; ++x, upper += 6, lower += 6)
+    out[x] = mean(upper[0], upper[3], lower[0], lower[3]) | mean(upper[1], upper[4], lower[1], lower[4]) << 8 |
+             mean(upper[2], upper[5], lower[2], lower[5]) << 16 | 0xFF000000u;
+  if (width % 2 != 0)
+    out[pairs] = mean(upper[0], upper[0], lower[0], lower[0]) | mean(upper[1], upper[1], lower[1], lower[1]) << 8 |
+                 mean(upper[2], upper[2], lower[2], lower[2]) << 16 | 0xFF000000u;
+}
+
 ReducedCopies::Level EmptyLevel(std::int32_t width, std::int32_t height) {
   ReducedCopies::Level level;
   level.Width = (width + 1) / 2;
@@ -57,10 +69,14 @@ void ReducedCopies::Halve(const Bitmap& picture) {
   Level first = EmptyLevel(width, height);
   std::vector<std::uint32_t> upper(static_cast<std::size_t>(width)), lower(upper.size());
   for (std::int32_t y = 0; y < first.Height; ++y) {
+    std::uint32_t* out = first.Pixels.data() + static_cast<std::size_t>(y) * first.Width;
+    if (picture.BitsPerPixel() == 24) {
+      HalveRow24(picture.Row(2 * y), picture.Row(std::min(2 * y + 1, height - 1)), width, out);
+      continue;
+    }
     ReadScreenRow(picture, 2 * y, 0, width, palette, upper.data());
     if (2 * y + 1 < height) ReadScreenRow(picture, 2 * y + 1, 0, width, palette, lower.data());
-    HalveRow(upper.data(), 2 * y + 1 < height ? lower.data() : upper.data(), width,
-             first.Pixels.data() + static_cast<std::size_t>(y) * first.Width);
+    HalveRow(upper.data(), 2 * y + 1 < height ? lower.data() : upper.data(), width, out);
   }
   levels_.push_back(std::move(first));
   while (levels_.back().Width > 1 || levels_.back().Height > 1) {

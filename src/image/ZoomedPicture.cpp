@@ -9,12 +9,28 @@ namespace punctara {
 
 namespace {
 
-// Filter weights are fixed point: kWeightOne is the whole.
-constexpr std::uint32_t kWeightShift = 12;
+// Filter weights are fixed point: kWeightOne is the whole. Eight bits keep a
+// weighted sum of bytes within 16 bits, so the vertical pass works on eight
+// 16-bit lanes (two pixels) at a time.
+constexpr std::uint32_t kWeightShift = 8;
 constexpr std::uint32_t kWeightOne = 1u << kWeightShift;
-// The vertical sums are brought down to this many fraction bits before the
-// horizontal pass, so both passes stay in 32 bits.
-constexpr std::uint32_t kSumShift = 4;
+
+using Lanes8 = std::uint8_t __attribute__((vector_size(8)));
+using Lanes16 = std::uint16_t __attribute__((vector_size(16)));
+
+// sum[j] += weight * src[j] for the bytes of `pixels` pixels.
+void AddWeighted(std::uint16_t* sum, const std::uint8_t* src, std::size_t pixels, std::uint16_t weight) {
+  std::size_t j = 0;
+  for (; j + 2 <= pixels; j += 2) {
+    Lanes8 bytes;
+    Lanes16 acc;
+    std::memcpy(&bytes, src + 4 * j, sizeof bytes);
+    std::memcpy(&acc, sum + 4 * j, sizeof acc);
+    acc += __builtin_convertvector(bytes, Lanes16) * weight;
+    std::memcpy(sum + 4 * j, &acc, sizeof acc);
+  }
+  for (std::size_t k = 4 * j; k < 4 * pixels; ++k) sum[k] = static_cast<std::uint16_t>(sum[k] + weight * src[k]);
+}
 
 void Fill(std::uint32_t* row, std::int64_t x0, std::int64_t x1, std::uint32_t value) {
   std::fill(row + x0, row + x1, value);
@@ -128,7 +144,7 @@ void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& pictur
   const std::int64_t firstColumn = columnTaps_.Index.front();
   const std::int64_t endColumn = columnTaps_.Index.back() + 1;
   const auto width = static_cast<std::size_t>(endColumn - firstColumn);
-  sums_.resize(width * 3);
+  sums_.resize(width * 4);
 
   // Source rows as screen pixels from firstColumn on: a reduced copy's rows
   // directly, the picture's converted into a few reused slots.
@@ -162,21 +178,14 @@ void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& pictur
   }
 
   for (std::int64_t y = y0; y < y1; ++y) {
-    // Vertical pass: weighted sums of the source rows under this frame row.
+    // Vertical pass: weighted sums of the source rows under this frame row,
+    // four lanes (blue, green, red, fourth byte) per source column.
     const auto rowBegin = static_cast<std::size_t>(rowTaps_.Offset[static_cast<std::size_t>(y - y0)]);
     const auto rowEnd = static_cast<std::size_t>(rowTaps_.Offset[static_cast<std::size_t>(y - y0) + 1]);
     std::fill(sums_.begin(), sums_.end(), 0);
-    for (std::size_t k = rowBegin; k < rowEnd; ++k) {
-      const auto* src = reinterpret_cast<const std::uint8_t*>(sourceRow(rowTaps_.Index[k]));
-      const std::uint32_t w = rowTaps_.Weight[k];
-      std::uint32_t* sum = sums_.data();
-      for (std::size_t j = 0; j < width; ++j, src += 4, sum += 3) {
-        sum[0] += w * src[0];
-        sum[1] += w * src[1];
-        sum[2] += w * src[2];
-      }
-    }
-    for (std::uint32_t& s : sums_) s = (s + (1u << (kSumShift - 1))) >> kSumShift;
+    for (std::size_t k = rowBegin; k < rowEnd; ++k)
+      AddWeighted(sums_.data(), reinterpret_cast<const std::uint8_t*>(sourceRow(rowTaps_.Index[k])), width,
+                  static_cast<std::uint16_t>(rowTaps_.Weight[k]));
     // Horizontal pass.
     auto* out = reinterpret_cast<std::uint8_t*>(FrameRow(frame, y) + x0);
     for (std::int64_t x = x0; x < x1; ++x, out += 4) {
@@ -184,13 +193,13 @@ void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& pictur
       const auto end = static_cast<std::size_t>(columnTaps_.Offset[static_cast<std::size_t>(x - x0) + 1]);
       std::uint32_t b = 0, g = 0, r = 0;
       for (std::size_t k = begin; k < end; ++k) {
-        const std::uint32_t* s = sums_.data() + static_cast<std::size_t>(columnTaps_.Index[k] - firstColumn) * 3;
+        const std::uint16_t* s = sums_.data() + static_cast<std::size_t>(columnTaps_.Index[k] - firstColumn) * 4;
         const std::uint32_t w = columnTaps_.Weight[k];
         b += w * s[0];
         g += w * s[1];
         r += w * s[2];
       }
-      constexpr std::uint32_t kShift = 2 * kWeightShift - kSumShift;
+      constexpr std::uint32_t kShift = 2 * kWeightShift;
       constexpr std::uint32_t kHalf = 1u << (kShift - 1);
       out[0] = static_cast<std::uint8_t>((b + kHalf) >> kShift);
       out[1] = static_cast<std::uint8_t>((g + kHalf) >> kShift);

@@ -45,7 +45,7 @@ class ZoomedPicture {
   // Reused between paints.
   Taps columnTaps_, rowTaps_;
   std::vector<std::uint32_t> source_;      // picture row segments, as screen pixels
-  std::vector<std::uint32_t> sums_;        // vertical sums, three channels per source column
+  std::vector<std::uint16_t> sums_;        // vertical sums, four lanes per source column
 };
 
 }  // namespace punctara
