@@ -48,17 +48,11 @@ struct Window {
         p[2] = static_cast<std::uint8_t>(y * 5);
       }
     }
-    form->Image1Picture().Assign(std::move(picture));
-    form->ScrollBox1->PictureChanged();
-    // Filled without telling the window after each marker (that would measure
-    // 65,535 repaints), then once at the end.
-    Markers.SetObserver(nullptr);
+    form->Doc().ReplacePicture(std::move(picture));
     std::mt19937 random(1);
     std::uniform_int_distribution<int> x(0, kPictureWidth), y(0, kPictureHeight), cls(0, 3);
     for (int i = 0; i < MarkerTable::kCapacity; ++i)
-      Markers.AddMarker(static_cast<MarkerClass>(cls(random)), x(random), y(random));
-    Markers.SetObserver(form.get());
-    form->MarkersChanged();
+      form->Doc().AddMarker(static_cast<MarkerClass>(cls(random)), x(random), y(random));
     // Lets the window lay out and make the reduced copies in idle time.
     QApplication::processEvents();
     QApplication::processEvents();

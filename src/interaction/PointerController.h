@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "image/Picture.h"
+#include "interaction/MarkerEditor.h"
 #include "interaction/MarkerHitIndex.h"
 #include "model/MarkerTable.h"
 
@@ -75,7 +77,11 @@ class PointerController {
   // Who holds the pointer capture of a left press.
   enum class CaptureKind { None, Image, Marker, View };
 
+  // Edits go to the table itself.
   PointerController(MarkerTable& table, Picture& picture, PointerHost& host);
+  // Edits go through the editor, which owns the table.
+  PointerController(const MarkerTable& table, Picture& picture, PointerHost& host, MarkerEditor& editor);
+  ~PointerController();
 
   void Press(MouseButton button, ViewPoint point);
   void Move(ButtonState buttons, ViewPoint point);
@@ -110,7 +116,11 @@ class PointerController {
   void DragMarker(std::int32_t position, std::int64_t imageX, std::int64_t imageY);
   void CheckCapture();
 
-  MarkerTable& table_;
+  class TableEditor;
+
+  const MarkerTable& table_;
+  std::unique_ptr<MarkerEditor> ownEditor_;
+  MarkerEditor& editor_;
   Picture& picture_;
   PointerHost& host_;
   MarkerHitIndex hitIndex_;

@@ -16,7 +16,7 @@
 #include <exception>
 
 #include "interaction/PointerController.h"
-#include "interaction/ViewRenderer.h"
+#include "image/ViewRenderer.h"
 
 namespace punctara {
 
@@ -54,6 +54,7 @@ QCursor ClassCrosshair(MarkerClass cls) {
   return QCursor(pixmap, kMid, kMid);
 }
 
+
 bool ButtonOf(Qt::MouseButton qtButton, MouseButton& button) {
   switch (qtButton) {
     case Qt::LeftButton:
@@ -88,16 +89,15 @@ class ScrollBox::Host : public PointerHost {
   }
   ImagePoint ImagePointAt(ViewPoint point) const override {
     const QPoint scroll = box_.ScrollPosition();
-    return {box_.zoom_.ImageOf(std::int64_t{point.X} + scroll.x()), box_.zoom_.ImageOf(std::int64_t{point.Y} + scroll.y())};
+    return {box_.zoom_.ImageOf(std::int64_t{point.X} + scroll.x()),
+            box_.zoom_.ImageOf(std::int64_t{point.Y} + scroll.y())};
   }
-  ImageExtent Image1Extent() const override { return box_.image1_; }
+  ImageExtent Image1Extent() const override { return box_.Image1Extent(); }
   ImageExtent ViewSize() const override {
     const QSize size = box_.viewport()->size();
     return {size.width(), size.height()};
   }
-  MarkerClass CurrentClass() const override {
-    return box_.currentClass_ ? box_.currentClass_() : MarkerClass::R;
-  }
+  MarkerClass CurrentClass() const override { return box_.document_.CurrentClass(); }
   bool HasFocus() const override { return box_.hasFocus(); }
   void TakeFocus() override { box_.setFocus(Qt::MouseFocusReason); }
   void ShowReadout(const ReadoutTexts& texts) override {
@@ -112,12 +112,12 @@ class ScrollBox::Host : public PointerHost {
   ScrollBox& box_;
 };
 
-ScrollBox::ScrollBox(MarkerTable& table, Picture& picture, QWidget* parent)
+ScrollBox::ScrollBox(Document& document, QWidget* parent)
     : QAbstractScrollArea(parent),
-      table_(table),
-      picture_(picture),
+      document_(document),
       host_(std::make_unique<Host>(*this)),
-      controller_(std::make_unique<PointerController>(table, picture, *host_)) {
+      controller_(std::make_unique<PointerController>(document.Markers(), document.Image1Picture(), *host_,
+                                                      document)) {
   // A tab stop; a click takes the focus only through the pointer rules (a
   // press on the image or a marker), not on the uncovered part of the view.
   setFocusPolicy(Qt::TabFocus);
@@ -128,47 +128,45 @@ ScrollBox::ScrollBox(MarkerTable& table, Picture& picture, QWidget* parent)
   // The wheel over the scroll bars scrolls like the wheel over the view.
   horizontalScrollBar()->installEventFilter(this);
   verticalScrollBar()->installEventFilter(this);
+  reach_.Rebuild(document_.Markers().Markers());
   UpdateExtent();
+  document_.Subscribe(*this);
 }
 
-ScrollBox::~ScrollBox() = default;
+ScrollBox::~ScrollBox() { document_.Unsubscribe(*this); }
 
 QPoint ScrollBox::ImageOrigin() const { return -ScrollPosition(); }
 
 QPoint ScrollBox::ScrollPosition() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
 
-void ScrollBox::SetCurrentClassSource(std::function<MarkerClass()> source) { currentClass_ = std::move(source); }
-
 void ScrollBox::SetCommandRunner(CommandRunner runner) { runner_ = std::move(runner); }
 
 void ScrollBox::CancelCapture() { controller_->CancelCapture(); }
 
-void ScrollBox::PictureChanged() {
-  // The image control sizes itself to a picture only when both sides are above 0.
-  const Bitmap& bitmap = picture_.Peek();
-  if (bitmap.Width() > 0 && bitmap.Height() > 0) image1_ = {bitmap.Width(), bitmap.Height()};
-  // The reduced copies that views below 100 % read are made again once the
-  // window is idle, so the first zoom out does not wait for them.
-  zoomed_.PictureChanged();
-  if (!preparing_) {
-    preparing_ = true;
-    QTimer::singleShot(0, this, [this] {
-      preparing_ = false;
-      zoomed_.Prepare(picture_.Peek());
-    });
+void ScrollBox::DocumentChanged(const DocumentChange& change) {
+  if (change.MarkersChanged()) {
+    controller_->MarkersChanged();
+    reach_.Update(document_.Markers().Markers(), change.FirstMarker, change.LastMarker);
+  }
+  if (!change.MarkersChanged() && !change.Picture && !change.Extent) return;  // counters only
+  if (change.Picture) {
+    // The reduced copies that views below 100 % read are made again once the
+    // window is idle, so the first zoom out does not wait for them.
+    zoomed_.PictureChanged();
+    if (!preparing_) {
+      preparing_ = true;
+      QTimer::singleShot(0, this, [this] {
+        preparing_ = false;
+        zoomed_.Prepare(document_.Image1Picture().Peek());
+      });
+    }
   }
   UpdateExtent();
   viewport()->update();
 }
 
-void ScrollBox::MarkersChanged() {
-  controller_->MarkersChanged();
-  UpdateExtent();
-  viewport()->update();
-}
-
 void ScrollBox::UpdateExtent() {
-  ContentSize content = ContentExtent(image1_, table_.Markers());
+  ContentSize content = ContentExtent(Image1Extent(), reach_);
   content = {zoom_.ScreenOf(content.Width), zoom_.ScreenOf(content.Height)};
   // Which bars are needed is decided against the room the view has without
   // any bar, not against the present viewport: a bar shown once would
@@ -227,9 +225,11 @@ void ScrollBox::paintEvent(QPaintEvent*) {
                             size.height(), 4};
   const QPoint origin = ImageOrigin();
   if (zoom_.IsActualSize())
-    RenderView(target, picture_.Peek(), table_.Markers(), origin.x(), origin.y(), background, raster_);
+    RenderView(target, document_.Image1Picture().Peek(), document_.Markers().Markers(), origin.x(), origin.y(),
+               background, raster_);
   else
-    zoomed_.Render(target, picture_.Peek(), table_.Markers(), zoom_, -origin.x(), -origin.y(), background, raster_);
+    zoomed_.Render(target, document_.Image1Picture().Peek(), document_.Markers().Markers(), zoom_, -origin.x(),
+                   -origin.y(), background, raster_);
   QPainter painter(viewport());
   painter.drawImage(0, 0, frame_);
 }
@@ -403,7 +403,7 @@ void ScrollBox::SetZoom(const Zoom& zoom, QPoint anchor) {
 }
 
 Zoom ScrollBox::FitZoom() const {
-  const ContentSize content = ContentExtent(image1_, table_.Markers());
+  const ContentSize content = ContentExtent(Image1Extent(), reach_);
   const QSize room = maximumViewportSize();
   return Zoom::Fit(content.Width, content.Height, room.width(), room.height());
 }
@@ -420,8 +420,8 @@ void ScrollBox::UpdateCursor(QPoint viewPoint) {
     const QPoint scroll = ScrollPosition();
     const std::int64_t x = zoom_.ImageOf(std::int64_t{viewPoint.x()} + scroll.x());
     const std::int64_t y = zoom_.ImageOf(std::int64_t{viewPoint.y()} + scroll.y());
-    if (x >= 0 && y >= 0 && x < image1_.Width && y < image1_.Height)
-      wanted = static_cast<int>(currentClass_ ? currentClass_() : MarkerClass::R);
+    const ImageExtent image = Image1Extent();
+    if (x >= 0 && y >= 0 && x < image.Width && y < image.Height) wanted = static_cast<int>(document_.CurrentClass());
   }
   if (wanted == cursorClass_) return;
   cursorClass_ = wanted;

@@ -1,7 +1,7 @@
-// ScrollBox1: the scroll view that shows the picture at the image origin with
-// every marker above it, unscaled or zoomed, and turns mouse, wheel and
-// navigation keys into the pointer interaction, scrolling, panning and
-// zooming. It also holds the image control's state, Image1.
+// ScrollBox1: the scroll view that shows the document's picture at the image
+// origin with every marker above it, unscaled or zoomed, and turns mouse,
+// wheel and navigation keys into the pointer interaction (whose edits go to
+// the document), scrolling, panning and zooming.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -12,17 +12,17 @@
 #include <memory>
 #include <optional>
 
+#include "document/Document.h"
 #include "image/MarkerRaster.h"
-#include "image/Picture.h"
+#include "image/MarkerReach.h"
 #include "image/Zoom.h"
 #include "image/ZoomedView.h"
-#include "model/MarkerTable.h"
 
 namespace punctara {
 
 class PointerController;
 
-class ScrollBox : public QAbstractScrollArea {
+class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   Q_OBJECT
 
  public:
@@ -30,20 +30,14 @@ class ScrollBox : public QAbstractScrollArea {
   // failure inside a mouse handler gets the application's error handling.
   using CommandRunner = std::function<void(const std::function<void()>&)>;
 
-  ScrollBox(MarkerTable& table, Picture& picture, QWidget* parent = nullptr);
+  // The document outlives the view.
+  explicit ScrollBox(Document& document, QWidget* parent = nullptr);
   ~ScrollBox() override;
 
-  // The picture's content changed: Image1 takes the picture's size when both of
-  // its sides are above 0 (it keeps its size otherwise); extent and screen follow.
-  void PictureChanged();
-  // Markers were added, removed, moved or resized.
-  void MarkersChanged();
-  // Image1.Width x Image1.Height: 625 x 385 until a picture has been shown.
-  ImageExtent Image1Extent() const { return image1_; }
+  // Image1.Width x Image1.Height, as the document holds it.
+  ImageExtent Image1Extent() const { return document_.Image1Extent(); }
   // View coordinates of the image's top-left corner (Image1.Left, Image1.Top).
   QPoint ImageOrigin() const;
-  // Where a left click on the image reads CurrentClass from.
-  void SetCurrentClassSource(std::function<MarkerClass()> source);
   void SetCommandRunner(CommandRunner runner);
   // Ends any pointer capture held by the image, a marker or the view.
   void CancelCapture();
@@ -83,6 +77,9 @@ class ScrollBox : public QAbstractScrollArea {
   class Host;
   friend class Host;
 
+  // DocumentObserver: the pointer state machine learns first, then the
+  // scroll range and the screen follow.
+  void DocumentChanged(const DocumentChange& change) override;
   void UpdateExtent();
   void Run(const std::function<void()>& work);
   // The scroll position as a point.
@@ -94,20 +91,18 @@ class ScrollBox : public QAbstractScrollArea {
   bool Panning() const { return panFrom_.has_value(); }
   void UpdateCursor(QPoint viewPoint);
 
-  MarkerTable& table_;
-  Picture& picture_;
-  ImageExtent image1_{625, 385};
-  std::function<MarkerClass()> currentClass_;
+  Document& document_;
   CommandRunner runner_;
   std::unique_ptr<Host> host_;
   std::unique_ptr<PointerController> controller_;
+  MarkerReach reach_;  // how far the markers reach, for the scroll range
   MarkerRaster raster_;
   QImage frame_;  // the viewport's pixels, rendered before each blit
 
   Zoom zoom_;
   ZoomedView zoomed_;
-  bool preparing_ = false;           // the reduced copies are due in idle time
-  std::int64_t zoomWheel_ = 0;       // Control + wheel rotation not yet turned into steps
+  bool preparing_ = false;            // the reduced copies are due in idle time
+  std::int64_t zoomWheel_ = 0;        // Control + wheel rotation not yet turned into steps
   std::int64_t horizontalWheel_ = 0;  // Shift + wheel rotation not yet scrolled
   bool spaceHeld_ = false;
   std::optional<QPoint> panFrom_;  // where a pan started, global, with the scroll position then

@@ -1,5 +1,5 @@
 // Builds the main window at its laid-out places and wires its controls and
-// menu to the marker table and the file commands.
+// menu to the commands of its document.
 #include "Unit1.h"
 
 #include <QAction>
@@ -25,14 +25,10 @@
 #include "SpinEdit.h"
 #include "WheelToFocus.h"
 #include "WorkProgress.h"
-#include "image/ExtensionKey.h"
-#include "image/ImageFiles.h"
-#include "textio/MarkerTextFile.h"
 
 namespace punctara {
 
 TForm1* Form1 = nullptr;
-MarkerClass CurrentClass = MarkerClass::R;
 
 namespace {
 constexpr int kClientWidth = 634;
@@ -42,7 +38,6 @@ constexpr int kPanelHeight = 41;
 constexpr int kStatusBarHeight = 19;
 // Panels 1 to 4 take the rightmost part of the status bar.
 constexpr int kReadoutWidth = 250;
-constexpr std::int32_t kStartSize = 20;
 constexpr std::int32_t kMinSize = 8;
 constexpr std::int32_t kMaxSize = 100;
 
@@ -89,8 +84,9 @@ const QString kMarkerBitmapFilter = QStringLiteral("Windows Bitmap (*.bmp)|*.bmp
 const QString kTextFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
 }  // namespace
 
-MarkerTable Markers([] { return Form1 ? Form1->SizeSpinEdit->Value() : kStartSize; },
-                    [] { return Form1 ? Form1->ScrollBox1->Image1Extent() : ImageExtent{}; });
+MarkerTable& Markers() { return Form1->Doc().Markers(); }
+
+MarkerClass CurrentClass() { return Form1->Doc().CurrentClass(); }
 
 QString LongHint(const QString& hint) {
   const qsizetype bar = hint.indexOf(QLatin1Char('|'));
@@ -98,14 +94,14 @@ QString LongHint(const QString& hint) {
 }
 
 TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& messages, QWidget* parent)
-    : QMainWindow(parent),
+    : DocumentWindow(parent),
       title_(title),
       dialogs_(dialogs),
       messages_(messages),
       guard_(messages, title),
       progressDelay_(WorkProgress::kDefaultDelay) {
   Form1 = this;
-  CurrentClass = MarkerClass::R;  // in step with SpeedButtonR being down
+  document_.SetCurrentClass(MarkerClass::R);  // in step with SpeedButtonR being down
 
   OpenPictureDialog = {FileDialogSettings::Mode::Open, QStringLiteral("Open image"), kOpenPictureFilter, 2, {}, false,
                        {}};
@@ -125,10 +121,9 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   setCentralWidget(client);
 
   BuildPanel();
-  ScrollBox1 = new ScrollBox(Markers, picture_, client);
+  ScrollBox1 = new ScrollBox(document_, client);
   ScrollBox1->setFont(SystemFont());
   ScrollBox1->setMinimumSize(0, 0);
-  ScrollBox1->SetCurrentClassSource([] { return CurrentClass; });
   ScrollBox1->SetCommandRunner([this](const std::function<void()>& work) { RunCommand(work); });
   guard_.SetCancelCapture([this] { ScrollBox1->CancelCapture(); });
   BuildStatusBar();
@@ -146,22 +141,20 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   // The wheel goes to the focused control wherever the pointer is.
   new WheelToFocus(this);
 
-  Markers.SetObserver(this);
+  document_.Subscribe(*this);
   move(kWindowPosition);
   resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
   FormCreate();
 }
 
 TForm1::~TForm1() {
-  Markers.SetObserver(nullptr);
-  if (Form1 == this) {
-    Markers.ClearMarkers();
-    Form1 = nullptr;
-  }
-  // The view refers to the picture, a member, which goes before the base
-  // class deletes the children.
-  delete ScrollBox1;
-  ScrollBox1 = nullptr;
+  // The members go before the base class deletes the children: from here on
+  // no child reaches back into them. The document stays until the children
+  // are gone.
+  for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
+  ScrollBox1->SetCommandRunner({});
+  document_.Unsubscribe(*this);
+  if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::BuildPanel() {
@@ -252,7 +245,7 @@ void TForm1::BuildPanel() {
   Label1->adjustSize();
 
   SizeSpinEdit = new SpinEdit(kMinSize, kMaxSize, 1, Panel1);
-  SizeSpinEdit->SetValue(kStartSize);
+  SizeSpinEdit->SetValue(document_.MarkerSize());
   SizeSpinEdit->setGeometry(552, 8, 65, 26);
   SizeSpinEdit->Editor()->installEventFilter(this);
   connect(SizeSpinEdit, &SpinEdit::Changed, this, [this] { RunCommand([this] { SizeSpinEditChange(); }); });
@@ -393,12 +386,16 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   FormResize();
 }
 
-void TForm1::CounterChanged(MarkerClass cls, std::uint16_t value) { CounterField(cls)->setText(QString::number(value)); }
-
-void TForm1::MarkersChanged() { ScrollBox1->MarkersChanged(); }
+void TForm1::DocumentChanged(const DocumentChange& change) {
+  for (int i = 0; i < kClassCount; ++i) {
+    const auto cls = static_cast<MarkerClass>(i);
+    if (change.Counters[static_cast<std::size_t>(i)])
+      CounterField(cls)->setText(QString::number(document_.Markers().Counter(cls)));
+  }
+}
 
 void TForm1::FormCreate() {
-  Markers.ClearMarkers();
+  document_.ClearMarkers();
   setWindowTitle(QStringLiteral("[Empty] - ") + title_);
 }
 
@@ -409,7 +406,7 @@ void TForm1::FormResize() {
 void TForm1::FileExit1Execute() { close(); }
 
 void TForm1::ClearButtonClick() {
-  Markers.ClearMarkers();
+  document_.ClearMarkers();
   ScrollBox1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -418,59 +415,52 @@ void TForm1::ViewZoomOutExecute() { ScrollBox1->SetZoom(ScrollBox1->CurrentZoom(
 void TForm1::ViewActualSizeExecute() { ScrollBox1->SetZoom(Zoom()); }
 void TForm1::ViewFitExecute() { ScrollBox1->SetZoom(ScrollBox1->FitZoom()); }
 
-void TForm1::SpeedButtonRClick() { CurrentClass = MarkerClass::R; }
-void TForm1::SpeedButtonGClick() { CurrentClass = MarkerClass::G; }
-void TForm1::SpeedButtonBClick() { CurrentClass = MarkerClass::B; }
-void TForm1::SpeedButtonKClick() { CurrentClass = MarkerClass::K; }
+void TForm1::SpeedButtonRClick() { document_.SetCurrentClass(MarkerClass::R); }
+void TForm1::SpeedButtonGClick() { document_.SetCurrentClass(MarkerClass::G); }
+void TForm1::SpeedButtonBClick() { document_.SetCurrentClass(MarkerClass::B); }
+void TForm1::SpeedButtonKClick() { document_.SetCurrentClass(MarkerClass::K); }
 
-void TForm1::SizeSpinEditChange() { Markers.ResizeMarkers(); }
+void TForm1::SizeSpinEditChange() { document_.ResizeMarkers(SizeSpinEdit->Value()); }
 
 void TForm1::FileOpen1Execute() {
   if (!Execute(OpenPictureDialog, dialogs_)) return;
-  OpenImageInto(picture_, LocalPath(OpenPictureDialog.FileName), ProgressFor(FileOpenItem).get());
+  document_.OpenImage(LocalPath(OpenPictureDialog.FileName), ProgressFor(FileOpenItem).get());
   // Every picture opened starts at 100 %.
   ScrollBox1->SetZoom(Zoom());
-  ScrollBox1->PictureChanged();
-  Markers.ClearMarkers();
   setWindowTitle(OpenPictureDialog.FileName + QStringLiteral(" - ") + title_);
 }
 
 void TForm1::FileOpenMaskItemClick() {
   DialogOverride mask(OpenPictureDialog, QStringLiteral("Open mask bitmap"), kMaskFilter);
   if (!Execute(OpenPictureDialog, dialogs_)) return;
-  if (OpenMaskInto(picture_, ScrollBox1->Image1Extent(), LocalPath(OpenPictureDialog.FileName),
-                   ProgressFor(FileOpenMaskItem).get()))
-    ScrollBox1->PictureChanged();
+  document_.OpenMask(LocalPath(OpenPictureDialog.FileName), ProgressFor(FileOpenMaskItem).get());
 }
 
 void TForm1::FileSaveBitmap1Execute() {
   if (!Execute(SavePictureDialog, dialogs_)) return;
-  SaveImageFile(LocalPath(SavePictureDialog.FileName), picture_, Markers.Markers(),
-                ProgressFor(FileSaveBitmapItem).get());
+  document_.SaveImage(LocalPath(SavePictureDialog.FileName), ProgressFor(FileSaveBitmapItem).get());
 }
 
 void TForm1::FileSaveMaskItemClick() {
   DialogOverride markerBitmap(SavePictureDialog, QStringLiteral("Save markers as a bitmap"), kMarkerBitmapFilter);
   if (!Execute(SavePictureDialog, dialogs_)) return;
-  std::string key = ExtensionKey(LocalPath(SavePictureDialog.FileName));
   // Only a BMP can hold the marker bitmap: ask again until the name is one.
-  while (key != ".BMP") {
-    messages_.ShowMessage(title_, QStringLiteral("Can not save mask to a ") + QString::fromStdString(key) +
-                                      QStringLiteral(" file"));
-    if (Execute(SavePictureDialog, dialogs_)) key = ExtensionKey(LocalPath(SavePictureDialog.FileName));
+  std::optional<std::string> problem = MarkerBitmapNameProblem(LocalPath(SavePictureDialog.FileName));
+  while (problem) {
+    messages_.ShowMessage(title_, QString::fromStdString(*problem));
+    if (Execute(SavePictureDialog, dialogs_)) problem = MarkerBitmapNameProblem(LocalPath(SavePictureDialog.FileName));
   }
-  SaveMarkerBitmapFile(LocalPath(SavePictureDialog.FileName), ScrollBox1->Image1Extent(), Markers.Markers(),
-                       ProgressFor(FileSaveMaskItem).get());
+  document_.SaveMarkerBitmap(LocalPath(SavePictureDialog.FileName), ProgressFor(FileSaveMaskItem).get());
 }
 
 void TForm1::FileOpenTextFileClick() {
   if (!Execute(OpenDialog, dialogs_)) return;
-  ReadMarkerTextFile(LocalPath(OpenDialog.FileName), Markers);
+  document_.ImportMarkers(LocalPath(OpenDialog.FileName));
 }
 
 void TForm1::FileSaveTextFileClick() {
   if (!Execute(SaveDialog, dialogs_)) return;
-  WriteMarkerTextFile(LocalPath(SaveDialog.FileName), Markers);
+  document_.ExportMarkers(LocalPath(SaveDialog.FileName));
 }
 
 void TForm1::HelpAbout1Execute() {

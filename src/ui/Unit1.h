@@ -1,7 +1,8 @@
 // The main window: the tool panel with the counters, class buttons, Clear all
 // and the size field; the image view; the status bar; the menu and the
-// handlers of its commands. Also the module state the rest of the window
-// shares: the one window, the marker table and the current class.
+// handlers of its commands, each a thin step onto the window's document. Also
+// the module state the rest of the window shares: the one window, and its
+// document's marker table and current class.
 #pragma once
 
 #include <QMainWindow>
@@ -13,8 +14,7 @@
 
 #include "CommandGuard.h"
 #include "FileDialog.h"
-#include "image/Picture.h"
-#include "model/MarkerTable.h"
+#include "document/Document.h"
 
 class QAction;
 class QFrame;
@@ -33,7 +33,19 @@ class ScrollBox;
 class SpinEdit;
 class WorkProgress;
 
-class TForm1 : public QMainWindow, public MarkerTableObserver {
+// Holds the window's document in a base that is built before the QMainWindow
+// base and destroyed after it, so the document outlives every child widget.
+struct DocumentHolder {
+  Document document_;
+};
+
+// The QMainWindow part of the window, second to its document.
+class DocumentWindow : protected DocumentHolder, public QMainWindow {
+ public:
+  using QMainWindow::QMainWindow;
+};
+
+class TForm1 : public DocumentWindow, private DocumentObserver {
   Q_OBJECT
 
  public:
@@ -112,18 +124,18 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   QLineEdit* CounterField(MarkerClass cls) const { return counters_[static_cast<std::size_t>(cls)]; }
   QLabel* CounterLabel(MarkerClass cls) const { return counterLabels_[static_cast<std::size_t>(cls)]; }
   QToolButton* ClassButton(MarkerClass cls) const { return classButtons_[static_cast<std::size_t>(cls)]; }
+  // What every command works on.
+  Document& Doc() { return document_; }
   // The picture of Image1.
-  Picture& Image1Picture() { return picture_; }
-
-  // MarkerTableObserver
-  void CounterChanged(MarkerClass cls, std::uint16_t value) override;
-  void MarkersChanged() override;
+  Picture& Image1Picture() { return document_.Image1Picture(); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // DocumentObserver: the counter fields show the counters that changed.
+  void DocumentChanged(const DocumentChange& change) override;
   void BuildPanel();
   void BuildMenu();
   void BuildStatusBar();
@@ -143,7 +155,6 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   MessageSink& messages_;
   CommandGuard guard_;
   std::chrono::milliseconds progressDelay_;
-  Picture picture_;
   std::array<QLineEdit*, kClassCount> counters_{};
   std::array<QLabel*, kClassCount> counterLabels_{};
   std::array<QToolButton*, kClassCount> classButtons_{};
@@ -153,11 +164,11 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
 
 // The one main window, set as soon as it exists.
 extern TForm1* Form1;
-// The marker table. It reads the marker size from Form1's size field and the
-// image rectangle from Form1's image view.
-extern MarkerTable Markers;
-// The class a left click on the image places; written only by the class buttons.
-extern MarkerClass CurrentClass;
+// The marker table of Form1's document.
+MarkerTable& Markers();
+// The class a left click on the image places, Form1's document's; set only by
+// the class buttons.
+MarkerClass CurrentClass();
 
 // The long half of a menu hint: the text after its first '|', or all of it.
 QString LongHint(const QString& hint);

@@ -60,8 +60,7 @@ class ZoomNavigationTest : public ::testing::Test {
   void TearDown() override { form.reset(); }
 
   void ShowPicture(std::int32_t width, std::int32_t height) {
-    form->Image1Picture().Assign(Pattern(width, height));
-    box->PictureChanged();
+    form->Doc().ReplacePicture(Pattern(width, height));
     QApplication::processEvents();
   }
   QWidget* View() const { return box->viewport(); }
@@ -170,15 +169,15 @@ TEST_F(ZoomNavigationTest, FitShowsTheWholePictureWithoutScrollBars) {
 // click, the readout and a drag all work in image pixels.
 TEST_F(ZoomNavigationTest, AtAnIntegerZoomTheViewIsTheSavedImageReplicated) {
   ShowPicture(400, 300);
-  Markers.AddMarker(MarkerClass::R, 100, 100);
-  Markers.AddMarker(MarkerClass::G, 108, 104);
-  Markers.AddMarker(MarkerClass::K, 399, 150);  // half outside the right edge
+  Markers().AddMarker(MarkerClass::R, 100, 100);
+  Markers().AddMarker(MarkerClass::G, 108, 104);
+  Markers().AddMarker(MarkerClass::K, 399, 150);  // half outside the right edge
   for (int i = 0; i < 4; ++i) Key(Qt::Key_Plus, Qt::ControlModifier);  // 400 %
   ASSERT_EQ(box->CurrentZoom(), Zoom(4, 1));
   box->horizontalScrollBar()->setValue(301);
   box->verticalScrollBar()->setValue(299);
   Bitmap saved = form->Image1Picture().Peek();
-  DrawMarkers(saved, Markers.Markers());
+  DrawMarkers(saved, Markers().Markers());
   const QImage screen = View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   int compared = 0;
   for (int y = 0; y < screen.height(); ++y)
@@ -192,17 +191,17 @@ TEST_F(ZoomNavigationTest, AtAnIntegerZoomTheViewIsTheSavedImageReplicated) {
 
   // View point (99, 101) shows image pixel ((99 + 301) / 4, (101 + 299) / 4).
   EXPECT_EQ(PixelAt(QPoint(99, 101)), QStringLiteral("100,100"));
-  Markers.ClearMarkers();
+  Markers().ClearMarkers();
   QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(99, 101));
-  ASSERT_EQ(Markers.Count(), 1);
-  EXPECT_EQ(CentreX(Markers.At(1)), 100);
-  EXPECT_EQ(CentreY(Markers.At(1)), 100);
+  ASSERT_EQ(Markers().Count(), 1);
+  EXPECT_EQ(CentreX(Markers().At(1)), 100);
+  EXPECT_EQ(CentreY(Markers().At(1)), 100);
   // Grabbed 2 image pixels left of its centre and moved 40 screen pixels.
   QTest::mousePress(View(), Qt::LeftButton, {}, QPoint(91, 101));
   QTest::mouseMove(View(), QPoint(131, 101));
   QTest::mouseRelease(View(), Qt::LeftButton, {}, QPoint(131, 101));
-  EXPECT_EQ(CentreX(Markers.At(1)), 110);
-  EXPECT_EQ(CentreY(Markers.At(1)), 100);
+  EXPECT_EQ(CentreX(Markers().At(1)), 110);
+  EXPECT_EQ(CentreY(Markers().At(1)), 100);
 }
 
 TEST_F(ZoomNavigationTest, ControlWheelZoomsAboutThePointer) {
@@ -276,12 +275,12 @@ TEST_F(ZoomNavigationTest, SpaceWithALeftDragPansWithoutPlacingAMarker) {
   QTest::mouseRelease(View(), Qt::LeftButton, {}, QPoint(250, 120));
   QTest::keyRelease(box, Qt::Key_Space);
   EXPECT_EQ(box->ImageOrigin(), QPoint(-50, -80));
-  EXPECT_EQ(Markers.Count(), 0);
+  EXPECT_EQ(Markers().Count(), 0);
   // With Space up a click places a marker again.
   QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(10, 10));
-  ASSERT_EQ(Markers.Count(), 1);
-  EXPECT_EQ(CentreX(Markers.At(1)), 60);
-  EXPECT_EQ(CentreY(Markers.At(1)), 90);
+  ASSERT_EQ(Markers().Count(), 1);
+  EXPECT_EQ(CentreX(Markers().At(1)), 60);
+  EXPECT_EQ(CentreY(Markers().At(1)), 90);
 }
 
 TEST_F(ZoomNavigationTest, KeysOneToFourPickTheClassExceptInTheSizeField) {
@@ -289,25 +288,25 @@ TEST_F(ZoomNavigationTest, KeysOneToFourPickTheClassExceptInTheSizeField) {
   const Qt::Key keys[] = {Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_1};
   for (int i = 0; i < 4; ++i) {
     Key(keys[i]);
-    EXPECT_EQ(CurrentClass, classes[i]);
+    EXPECT_EQ(CurrentClass(), classes[i]);
     EXPECT_TRUE(form->ClassButton(classes[i])->isChecked());
   }
   // From a counter field, which can hold the focus, as well.
   form->CounterK->setFocus();
   Key(Qt::Key_3);
-  EXPECT_EQ(CurrentClass, MarkerClass::B);
+  EXPECT_EQ(CurrentClass(), MarkerClass::B);
   EXPECT_EQ(form->CounterK->text(), QStringLiteral("0"));
   // In the size field digits are typed.
   form->SizeSpinEdit->Editor()->setFocus();
   form->SizeSpinEdit->Editor()->selectAll();
   Key(Qt::Key_4);
-  EXPECT_EQ(CurrentClass, MarkerClass::B);
+  EXPECT_EQ(CurrentClass(), MarkerClass::B);
   EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("4"));
   // The next click places the chosen class.
   ShowPicture(300, 200);
   QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(50, 50));
-  ASSERT_EQ(Markers.Count(), 1);
-  EXPECT_EQ(Markers.At(1).FillColour, ClassColour(MarkerClass::B));
+  ASSERT_EQ(Markers().Count(), 1);
+  EXPECT_EQ(Markers().At(1).FillColour, ClassColour(MarkerClass::B));
 }
 
 TEST_F(ZoomNavigationTest, ThePointerIsACrosshairInTheClassColourOverThePicture) {

@@ -1,5 +1,5 @@
 // Renders the image view into a 32-bit frame and measures its content.
-#include "interaction/ViewRenderer.h"
+#include "image/ViewRenderer.h"
 
 #include <algorithm>
 #include <array>
@@ -62,6 +62,11 @@ ContentSize ContentExtent(ImageExtent image, std::span<const Marker> markers) {
     size.Height = std::max<std::int64_t>(size.Height, std::int64_t{m.Top} + m.Height);
   }
   return size;
+}
+
+ContentSize ContentExtent(ImageExtent image, const MarkerReach& reach) {
+  return {std::max({std::int64_t{0}, std::int64_t{image.Width}, reach.Right()}),
+          std::max({std::int64_t{0}, std::int64_t{image.Height}, reach.Bottom()})};
 }
 
 void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers,
