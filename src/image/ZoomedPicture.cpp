@@ -177,6 +177,27 @@ void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& pictur
     return;
   }
 
+  // Columns of at most three taps (the usual case: a screen pixel covers
+  // less than two pixels of the copy) are padded to three with weight 0, so
+  // the horizontal pass runs without branches.
+  const auto columnsDrawn = static_cast<std::size_t>(x1 - x0);
+  bool threeTaps = true;
+  for (std::size_t i = 0; i < columnsDrawn && threeTaps; ++i)
+    threeTaps = columnTaps_.Offset[i + 1] - columnTaps_.Offset[i] <= 3;
+  if (threeTaps) {
+    tapOffset_.assign(3 * columnsDrawn, 0);
+    tapWeight_.assign(3 * columnsDrawn, 0);
+    for (std::size_t i = 0; i < columnsDrawn; ++i)
+      for (auto k = static_cast<std::size_t>(columnTaps_.Offset[i]); k < static_cast<std::size_t>(columnTaps_.Offset[i + 1]);
+           ++k) {
+        const std::size_t t = 3 * i + k - static_cast<std::size_t>(columnTaps_.Offset[i]);
+        tapOffset_[t] = static_cast<std::size_t>(columnTaps_.Index[k] - firstColumn) * 4;
+        tapWeight_[t] = columnTaps_.Weight[k];
+      }
+  }
+  constexpr std::uint32_t kShift = 2 * kWeightShift;
+  constexpr std::uint32_t kHalf = 1u << (kShift - 1);
+
   for (std::int64_t y = y0; y < y1; ++y) {
     // Vertical pass: weighted sums of the source rows under this frame row,
     // four lanes (blue, green, red, fourth byte) per source column.
@@ -187,11 +208,26 @@ void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& pictur
       AddWeighted(sums_.data(), reinterpret_cast<const std::uint8_t*>(sourceRow(rowTaps_.Index[k])), width,
                   static_cast<std::uint16_t>(rowTaps_.Weight[k]));
     // Horizontal pass.
-    auto* out = reinterpret_cast<std::uint8_t*>(FrameRow(frame, y) + x0);
-    for (std::int64_t x = x0; x < x1; ++x, out += 4) {
-      const auto begin = static_cast<std::size_t>(columnTaps_.Offset[static_cast<std::size_t>(x - x0)]);
-      const auto end = static_cast<std::size_t>(columnTaps_.Offset[static_cast<std::size_t>(x - x0) + 1]);
-      std::uint32_t b = 0, g = 0, r = 0;
+    std::uint32_t* out = FrameRow(frame, y) + x0;
+    if (threeTaps) {
+      const std::uint16_t* sums = sums_.data();
+      for (std::size_t i = 0; i < columnsDrawn; ++i) {
+        const std::size_t t = 3 * i;
+        const std::uint16_t* a = sums + tapOffset_[t];
+        const std::uint16_t* b = sums + tapOffset_[t + 1];
+        const std::uint16_t* c = sums + tapOffset_[t + 2];
+        const std::uint32_t wa = tapWeight_[t], wb = tapWeight_[t + 1], wc = tapWeight_[t + 2];
+        const std::uint32_t blue = kHalf + wa * a[0] + wb * b[0] + wc * c[0];
+        const std::uint32_t green = kHalf + wa * a[1] + wb * b[1] + wc * c[1];
+        const std::uint32_t red = kHalf + wa * a[2] + wb * b[2] + wc * c[2];
+        out[i] = blue >> kShift | (green >> kShift) << 8 | (red >> kShift) << 16 | 0xFF000000u;
+      }
+      continue;
+    }
+    for (std::size_t i = 0; i < columnsDrawn; ++i) {
+      const auto begin = static_cast<std::size_t>(columnTaps_.Offset[i]);
+      const auto end = static_cast<std::size_t>(columnTaps_.Offset[i + 1]);
+      std::uint32_t b = kHalf, g = kHalf, r = kHalf;
       for (std::size_t k = begin; k < end; ++k) {
         const std::uint16_t* s = sums_.data() + static_cast<std::size_t>(columnTaps_.Index[k] - firstColumn) * 4;
         const std::uint32_t w = columnTaps_.Weight[k];
@@ -199,12 +235,7 @@ void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& pictur
         g += w * s[1];
         r += w * s[2];
       }
-      constexpr std::uint32_t kShift = 2 * kWeightShift;
-      constexpr std::uint32_t kHalf = 1u << (kShift - 1);
-      out[0] = static_cast<std::uint8_t>((b + kHalf) >> kShift);
-      out[1] = static_cast<std::uint8_t>((g + kHalf) >> kShift);
-      out[2] = static_cast<std::uint8_t>((r + kHalf) >> kShift);
-      out[3] = 0xFF;
+      out[i] = b >> kShift | (g >> kShift) << 8 | (r >> kShift) << 16 | 0xFF000000u;
     }
   }
 }

@@ -46,6 +46,8 @@ class ZoomedPicture {
   Taps columnTaps_, rowTaps_;
   std::vector<std::uint32_t> source_;      // picture row segments, as screen pixels
   std::vector<std::uint16_t> sums_;        // vertical sums, four lanes per source column
+  std::vector<std::size_t> tapOffset_;     // three taps per frame column: where in sums_
+  std::vector<std::uint32_t> tapWeight_;   // and their weights
 };
 
 }  // namespace punctara
