@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -332,6 +333,37 @@ TEST_F(ZoomNavigationTest, ThePointerIsACrosshairInTheClassColourOverThePicture)
   Key(Qt::Key_Plus, Qt::ControlModifier);
   QTest::mouseMove(View(), QPoint(401, 301));
   EXPECT_EQ(View()->cursor().shape(), Qt::BitmapCursor);
+}
+
+// Markers placed by clicks at 300 % on the screen pixels that show the same
+// image pixels give the same marker file, saved image and marker bitmap as
+// clicks at 100 %.
+TEST_F(ZoomNavigationTest, FilesAreTheSameWhateverTheZoomOfTheClicks) {
+  ShowPicture(200, 150);
+  // (A null point would make QTest click the widget's centre.)
+  const QPoint points[] = {{10, 20}, {150, 100}, {199, 120}, {1, 0}};
+  const auto placeAndSave = [&](int scale, const QString& tag) {
+    Markers().ClearMarkers();
+    for (const QPoint& p : points) QTest::mouseClick(View(), Qt::LeftButton, {}, p * scale + QPoint(scale / 2, scale / 2));
+    form->Doc().ExportMarkers(dir.filePath(tag + QStringLiteral(".txt")).toStdString());
+    form->Doc().SaveImage(dir.filePath(tag + QStringLiteral(".bmp")).toStdString());
+    form->Doc().SaveMarkerBitmap(dir.filePath(tag + QStringLiteral("-markers.bmp")).toStdString());
+  };
+  placeAndSave(1, QStringLiteral("actual"));
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_Plus, Qt::ControlModifier);
+  ASSERT_EQ(box->CurrentZoom(), Zoom(3, 1));
+  box->horizontalScrollBar()->setValue(0);
+  box->verticalScrollBar()->setValue(0);
+  placeAndSave(3, QStringLiteral("zoomed"));
+  ASSERT_EQ(Markers().Count(), 4);
+  for (const char* suffix : {".txt", ".bmp", "-markers.bmp"}) {
+    QFile actual(dir.filePath(QStringLiteral("actual") + QLatin1String(suffix)));
+    QFile zoomed(dir.filePath(QStringLiteral("zoomed") + QLatin1String(suffix)));
+    ASSERT_TRUE(actual.open(QIODevice::ReadOnly) && zoomed.open(QIODevice::ReadOnly)) << suffix;
+    const QByteArray bytes = actual.readAll();
+    EXPECT_GT(bytes.size(), 20) << suffix;
+    EXPECT_TRUE(bytes == zoomed.readAll()) << suffix;
+  }
 }
 
 TEST_F(ZoomNavigationTest, EveryOpenImageStartsAtActualSize) {
