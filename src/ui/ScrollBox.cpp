@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <new>
 
+#include "SmoothSteps.h"
+#include "WheelNotch.h"
 #include "interaction/PointerController.h"
 #include "image/ViewRenderer.h"
 
@@ -128,6 +131,8 @@ ScrollBox::ScrollBox(Document& document, QWidget* parent)
   // The wheel over the scroll bars scrolls like the wheel over the view.
   horizontalScrollBar()->installEventFilter(this);
   verticalScrollBar()->installEventFilter(this);
+  new SmoothSteps(horizontalScrollBar());
+  new SmoothSteps(verticalScrollBar());
   reach_.Rebuild(document_.Markers().Markers());
   UpdateExtent();
   document_.Subscribe(*this);
@@ -217,21 +222,33 @@ bool ScrollBox::event(QEvent* event) {
 void ScrollBox::paintEvent(QPaintEvent*) {
   const QSize size = viewport()->size();
   if (size.isEmpty()) return;
-  if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
   const QColor window = palette().color(QPalette::Window);
-  const Colour background = static_cast<Colour>(window.red()) | static_cast<Colour>(window.green()) << 8 |
-                            static_cast<Colour>(window.blue()) << 16;
-  const RasterTarget target{frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(),
-                            size.height(), 4};
+  QPainter painter(viewport());
+  // Painting runs outside every command, where nothing would catch a failure:
+  // running out of memory leaves the view blank until the next paint instead
+  // of ending the program.
+  try {
+    if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
+    if (frame_.isNull()) throw std::bad_alloc();
+    const Colour background = static_cast<Colour>(window.red()) | static_cast<Colour>(window.green()) << 8 |
+                              static_cast<Colour>(window.blue()) << 16;
+    RenderFrame({frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(), size.height(), 4},
+                background);
+    painter.drawImage(0, 0, frame_);
+  } catch (const std::exception&) {
+    frame_ = QImage();
+    painter.fillRect(viewport()->rect(), window);
+  }
+}
+
+void ScrollBox::RenderFrame(const RasterTarget& frame, Colour background) {
   const QPoint origin = ImageOrigin();
   if (zoom_.IsActualSize())
-    RenderView(target, document_.Image1Picture().Peek(), document_.Markers().Markers(), origin.x(), origin.y(),
+    RenderView(frame, document_.Image1Picture().Peek(), document_.Markers().Markers(), origin.x(), origin.y(),
                background, raster_);
   else
-    zoomed_.Render(target, document_.Image1Picture().Peek(), document_.Markers().Markers(), zoom_, -origin.x(),
+    zoomed_.Render(frame, document_.Image1Picture().Peek(), document_.Markers().Markers(), zoom_, -origin.x(),
                    -origin.y(), background, raster_);
-  QPainter painter(viewport());
-  painter.drawImage(0, 0, frame_);
 }
 
 void ScrollBox::mousePressEvent(QMouseEvent* event) {
@@ -293,8 +310,8 @@ void ScrollBox::wheelEvent(QWheelEvent* event) {
     HorizontalWheel(delta.y() != 0 ? delta.y() : delta.x());
     return;
   }
-  // Vertical only; the horizontal position never changes by the plain wheel.
-  const int delta = event->angleDelta().y();
+  // Otherwise vertical only, whatever other modifiers are held.
+  const int delta = VerticalWheelDelta(*event);
   if (delta != 0) Run([&] { controller_->Wheel(delta); });
 }
 

@@ -235,22 +235,27 @@ TEST_F(ZoomNavigationTest, ShiftWheelAndKeysScrollTheFocusedView) {
   Wheel(QPoint(5, 5), 120, Qt::ShiftModifier);
   EXPECT_EQ(across->value(), 0);
 
+  // Line and page steps glide like the scroll bars' own steps; each ends
+  // where the step leads.
+  const auto settlesAt = [](QScrollBar* bar, int value) {
+    return QTest::qWaitFor([&] { return bar->value() == value; }, 2000);
+  };
   const int line = down->singleStep(), page = down->pageStep();
   EXPECT_GT(line, 1);
   Key(Qt::Key_Down);
   Key(Qt::Key_Down);
-  EXPECT_EQ(down->value(), 2 * line);
+  EXPECT_TRUE(settlesAt(down, 2 * line)) << down->value();
   Key(Qt::Key_Up);
-  EXPECT_EQ(down->value(), line);
+  EXPECT_TRUE(settlesAt(down, line)) << down->value();
   Key(Qt::Key_Right);
-  EXPECT_EQ(across->value(), across->singleStep());
+  EXPECT_TRUE(settlesAt(across, across->singleStep())) << across->value();
   Key(Qt::Key_Left);
   Key(Qt::Key_Left);
-  EXPECT_EQ(across->value(), 0);
+  EXPECT_TRUE(settlesAt(across, 0)) << across->value();
   Key(Qt::Key_PageDown);
-  EXPECT_EQ(down->value(), line + page);
+  EXPECT_TRUE(settlesAt(down, line + page)) << down->value();
   Key(Qt::Key_PageUp);
-  EXPECT_EQ(down->value(), line);
+  EXPECT_TRUE(settlesAt(down, line)) << down->value();
   Key(Qt::Key_End);
   EXPECT_EQ(down->value(), down->maximum());
   Key(Qt::Key_Home);
