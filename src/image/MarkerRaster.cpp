@@ -17,6 +17,12 @@ constexpr std::int64_t kMinBandRows = 16;
 // How many times over the markers' squares must cover a band before drawing
 // it top-down with a record of painted pixels pays.
 constexpr std::int64_t kOverlapToCover = 4;
+// Targets up to this size are small enough to draw into without bands.
+constexpr std::int64_t kDirectBytes = 4 * kBandBytes;
+// Zoomed markers up to this many screen pixels wide are painted pixel by pixel.
+constexpr std::int64_t kSmallSpan = 12;
+// Phase sprites of a reduced view are made for up to this many pixels in all.
+constexpr std::int64_t kPhaseSpritePixels = std::int64_t{1} << 20;
 
 // Largest r with r * r <= v, for 0 <= v < 2^63.
 std::int64_t ISqrt(std::int64_t v) {
@@ -93,6 +99,87 @@ inline void CopyRun(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
   } else {
     for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
   }
+}
+
+// Calls paint(a, b) for every run of columns in [x0, x1) whose bit in the
+// row's cover is clear, setting those bits; returns how many columns it gave.
+template <class PaintRun>
+std::int64_t PaintUncovered(std::uint64_t* rowCover, std::int64_t x0, std::int64_t x1, PaintRun paint) {
+  std::int64_t painted = 0;
+  for (std::int64_t word = x0 >> 6; word <= (x1 - 1) >> 6; ++word) {
+    const std::int64_t base = word * 64;
+    std::uint64_t range = ~std::uint64_t{0};
+    if (x0 > base) range &= range << (x0 - base);
+    if (x1 < base + 64) range &= ~std::uint64_t{0} >> (base + 64 - x1);
+    std::uint64_t open = range & ~rowCover[word];
+    if (open == 0) continue;
+    rowCover[word] |= open;
+    while (open != 0) {
+      const int start = std::countr_zero(open);
+      const int length = std::countr_one(open >> start);
+      paint(base + start, base + start + length);
+      painted += length;
+      open = start + length >= 64 ? 0 : open & (~std::uint64_t{0} << (start + length));
+    }
+  }
+  return painted;
+}
+
+// Columns [x0, x1) of a row that a zoomed circle row paints: outline, except
+// [fillFrom, fillTo), which takes the fill.
+template <int kBytes>
+void PaintZoomedSpan(std::uint8_t* row, std::int64_t x0, std::int64_t x1, std::int64_t fillFrom, std::int64_t fillTo,
+                     const PixelValue& fill, const PixelValue& outline) {
+  FillRun<kBytes>(row, x0, std::min(x1, fillFrom), x0, x1, outline);
+  FillRun<kBytes>(row, fillFrom, fillTo, x0, x1, fill);
+  FillRun<kBytes>(row, std::max(x0, fillTo), x1, x0, x1, outline);
+}
+
+void PaintZoomedSpanAnyDepth(int bytes, std::uint8_t* row, std::int64_t x0, std::int64_t x1, std::int64_t fillFrom,
+                             std::int64_t fillTo, const PixelValue& fill, const PixelValue& outline) {
+  switch (bytes) {
+    case 1:
+      PaintZoomedSpan<1>(row, x0, x1, fillFrom, fillTo, fill, outline);
+      break;
+    case 3:
+      PaintZoomedSpan<3>(row, x0, x1, fillFrom, fillTo, fill, outline);
+      break;
+    case 4:
+      PaintZoomedSpan<4>(row, x0, x1, fillFrom, fillTo, fill, outline);
+      break;
+    default:
+      break;
+  }
+}
+
+// A zoomed marker only a few screen pixels wide (as below 100 %), pixel by
+// pixel: each takes the circle's colour at the image pixel it samples.
+template <int kBytes>
+std::int64_t PaintSmall(const RasterTarget& band, std::int64_t bandTop, std::int64_t firstRow, std::int64_t endRow,
+                        std::int64_t firstColumn, std::int64_t endColumn, std::int64_t left, std::int64_t top,
+                        std::int32_t size, const CircleRow* table, const ZoomAxis& columns, const ZoomAxis& rows,
+                        const PixelValue& fill, const PixelValue& outline, std::uint64_t* cover,
+                        std::size_t wordsPerRow) {
+  std::int64_t painted = 0;
+  for (std::int64_t y = firstRow; y < endRow; ++y) {
+    const std::int64_t imageRow = rows.ImageAt(static_cast<std::int32_t>(y)) - top;
+    const CircleRow r = table != nullptr ? table[imageRow] : MarkerRaster::Row(size, imageRow);
+    std::uint8_t* out = band.Pixels + (y - bandTop) * band.Stride;
+    std::uint64_t* rowCover = cover != nullptr ? cover + static_cast<std::size_t>(y - bandTop) * wordsPerRow : nullptr;
+    for (std::int64_t x = firstColumn; x < endColumn; ++x) {
+      const std::int64_t column = columns.ImageAt(static_cast<std::int32_t>(x)) - left;
+      if (column < r.OuterLeft || column >= r.OuterRight) continue;
+      if (rowCover != nullptr) {
+        const std::uint64_t bit = std::uint64_t{1} << (x & 63);
+        if ((rowCover[x >> 6] & bit) != 0) continue;
+        rowCover[x >> 6] |= bit;
+        ++painted;
+      }
+      const PixelValue& value = column >= r.InnerLeft && column < r.InnerRight ? fill : outline;
+      std::memcpy(out + x * kBytes, value.Bytes.data(), kBytes);
+    }
+  }
+  return painted;
 }
 
 }  // namespace
@@ -211,23 +298,183 @@ std::int64_t MarkerRaster::Paint(const RasterTarget& target, std::int64_t left, 
       paint(x0, x1);
       continue;
     }
-    std::uint64_t* rowCover = cover + static_cast<std::size_t>(top + y) * wordsPerRow;
-    for (std::int64_t word = x0 >> 6; word <= (x1 - 1) >> 6; ++word) {
-      const std::int64_t base = word * 64;
-      std::uint64_t range = ~std::uint64_t{0};
-      if (x0 > base) range &= range << (x0 - base);
-      if (x1 < base + 64) range &= ~std::uint64_t{0} >> (base + 64 - x1);
-      std::uint64_t open = range & ~rowCover[word];
-      if (open == 0) continue;
-      rowCover[word] |= open;
-      while (open != 0) {
-        const int start = std::countr_zero(open);
-        const int length = std::countr_one(open >> start);
-        paint(base + start, base + start + length);
-        painted += length;
-        open = start + length >= 64 ? 0 : open & (~std::uint64_t{0} << (start + length));
+    painted += PaintUncovered(cover + static_cast<std::size_t>(top + y) * wordsPerRow, x0, x1, paint);
+  }
+  return painted;
+}
+
+const MarkerRaster::PhaseSprite* MarkerRaster::PhaseSpriteFor(std::int32_t size, std::int64_t step,
+                                                                const PixelValue& fill, const PixelValue& outline) {
+  if (size > kCachedSizeLimit || step < 2) return nullptr;
+  const std::int64_t across = size / step + 1;
+  if (across * across * step * step > kPhaseSpritePixels) return nullptr;
+  std::uint32_t fillBits, outlineBits;
+  std::memcpy(&fillBits, fill.Bytes.data(), 4);
+  std::memcpy(&outlineBits, outline.Bytes.data(), 4);
+  const std::uint64_t colours = std::uint64_t{fillBits} << 32 | outlineBits;
+  for (const auto& p : phaseSprites_)
+    if (p->Size == size && p->Step == step && p->Colours == colours) return p.get();
+  phaseSprites_.push_back(std::make_unique<PhaseSprite>());
+  PhaseSprite& sprite = *phaseSprites_.back();
+  sprite.Size = size;
+  sprite.Step = step;
+  sprite.Colours = colours;
+  const CircleRow* rows = RowsFor(size);
+  for (std::int64_t oy = 1; oy <= step; ++oy)
+    for (std::int64_t ox = 1; ox <= step; ++ox) {
+      const std::int64_t height = oy < size ? (size - 1 - oy) / step + 1 : 0;
+      const std::int64_t width = ox < size ? (size - 1 - ox) / step + 1 : 0;
+      sprite.Start.push_back(sprite.Pixels.size());
+      sprite.Columns.push_back(width);
+      for (std::int64_t i = 0; i < height; ++i) {
+        const CircleRow& r = rows[oy + i * step];
+        for (std::int64_t j = 0; j < width; ++j) {
+          const std::int64_t x = ox + j * step;
+          const bool inner = x >= r.InnerLeft && x < r.InnerRight;
+          sprite.Pixels.push_back(inner ? fillBits : outlineBits);
+          sprite.Painted.push_back(x >= r.OuterLeft && x < r.OuterRight ? 1 : 0);
+        }
       }
     }
+  return &sprite;
+}
+
+void MarkerRaster::PaintPhaseSprite(const RasterTarget& band, std::int64_t bandTop, const PhaseSprite& sprite,
+                                    std::int64_t left, std::int64_t top, std::int64_t firstRow, std::int64_t endRow,
+                                    std::int64_t firstColumn, std::int64_t endColumn, const ZoomAxis& columns,
+                                    const ZoomAxis& rows) {
+  // The first image column and row shown, and the phase they belong to.
+  const std::int64_t d = sprite.Step;
+  const std::int64_t firstX = columns.ImageAt(static_cast<std::int32_t>(firstColumn)) - left;
+  const std::int64_t firstY = rows.ImageAt(static_cast<std::int32_t>(firstRow)) - top;
+  const std::int64_t ox = firstX <= d ? firstX : (firstX - 1) % d + 1;
+  const std::int64_t oy = firstY <= d ? firstY : (firstY - 1) % d + 1;
+  const auto phase = static_cast<std::size_t>((oy - 1) * d + (ox - 1));
+  const std::int64_t width = sprite.Columns[phase];
+  std::size_t at = sprite.Start[phase] + static_cast<std::size_t>((firstY - oy) / d * width + (firstX - ox) / d);
+  const auto count = static_cast<std::size_t>(endColumn - firstColumn);
+  for (std::int64_t y = firstRow; y < endRow; ++y, at += static_cast<std::size_t>(width)) {
+    std::uint8_t* out = band.Pixels + (y - bandTop) * band.Stride + firstColumn * 4;
+    const std::uint8_t* painted = sprite.Painted.data() + at;
+    const std::uint32_t* pixels = sprite.Pixels.data() + at;
+    for (std::size_t k = 0; k < count; ++k)
+      if (painted[k] != 0) std::memcpy(out + 4 * k, pixels + k, 4);
+  }
+}
+
+bool MarkerRaster::DrawReduced(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
+                               const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf,
+                               const PixelValue& outline) {
+  const Zoom& zoom = columns.Scale();
+  if (target.BytesPerPixel != 4 || zoom.Numerator() != 1 || zoom.Denominator() < 2 ||
+      target.Height * target.Stride > kDirectBytes)
+    return false;
+  const std::int64_t firstX = columns.First(), lastX = columns.Last(), firstY = rows.First(), lastY = rows.Last();
+  const auto visible = [&](const Marker& m) {
+    return m.Width > 1 && std::int64_t{m.Left} + m.Width > firstX && std::int64_t{m.Left} + 1 <= lastX &&
+           std::int64_t{m.Top} + m.Width > firstY && std::int64_t{m.Top} + 1 <= lastY;
+  };
+  // Straight drawing pays only where the markers in view cover the target a
+  // few times over at most.
+  std::int64_t count = 0;
+  std::int32_t largest = 0;
+  for (const Marker& m : markers)
+    if (visible(m)) {
+      ++count;
+      largest = std::max(largest, m.Width);
+    }
+  const std::int64_t span = zoom.ScreenOf(largest) + 1;
+  if (count * std::min<std::int64_t>(span, target.Width) * std::min<std::int64_t>(span, target.Height) >
+      kOverlapToCover * std::int64_t{target.Width} * target.Height)
+    return false;
+
+  // The sprites of the few sizes and colours in use, looked up once each.
+  struct Entry {
+    std::int32_t Size;
+    Colour Fill;
+    const PhaseSprite* Sprite;
+    PixelValue Value;
+  };
+  std::array<Entry, 8> entries;
+  std::size_t entryCount = 0, next = 0;
+  for (const Marker& m : markers) {
+    if (!visible(m)) continue;
+    const std::int64_t x0 = columns.ViewStart(std::int64_t{m.Left} + 1);
+    const std::int64_t x1 = columns.ViewStart(std::int64_t{m.Left} + m.Width);
+    const std::int64_t y0 = rows.ViewStart(std::int64_t{m.Top} + 1);
+    const std::int64_t y1 = rows.ViewStart(std::int64_t{m.Top} + m.Width);
+    if (x0 >= x1 || y0 >= y1) continue;
+    const Entry* entry = nullptr;
+    for (std::size_t i = 0; i < entryCount; ++i)
+      if (entries[i].Size == m.Width && entries[i].Fill == m.FillColour) entry = &entries[i];
+    if (entry == nullptr) {
+      const std::size_t slot = entryCount < entries.size() ? entryCount++ : next++ % entries.size();
+      const PixelValue value = fillOf(m.FillColour);
+      entries[slot] = {m.Width, m.FillColour, PhaseSpriteFor(m.Width, zoom.Denominator(), value, outline), value};
+      entry = &entries[slot];
+    }
+    if (entry->Sprite != nullptr)
+      PaintPhaseSprite(target, 0, *entry->Sprite, m.Left, m.Top, y0, y1, x0, x1, columns, rows);
+    else
+      PaintZoomed(target, 0, m.Left, m.Top, m.Width, columns, rows, entry->Value, outline, nullptr, 0);
+  }
+  return true;
+}
+
+std::int64_t MarkerRaster::PaintZoomed(const RasterTarget& band, std::int64_t bandTop, std::int64_t left,
+                                       std::int64_t top, std::int32_t size, const ZoomAxis& columns,
+                                       const ZoomAxis& rows, const PixelValue& fill, const PixelValue& outline,
+                                       std::uint64_t* cover, std::size_t wordsPerRow) {
+  const int bytes = band.BytesPerPixel;
+  if (size <= 1 || (bytes != 1 && bytes != 3 && bytes != 4)) return 0;
+  // The target rows showing image rows top + 1 .. top + size - 1, within the band.
+  const std::int64_t firstRow = std::max(rows.ViewStart(top + 1), bandTop);
+  const std::int64_t endRow = std::min(rows.ViewStart(top + size), bandTop + band.Height);
+  const CircleRow* table = RowsFor(size);
+  const std::int64_t firstColumn = columns.ViewStart(left + 1);
+  const std::int64_t endColumn = columns.ViewStart(left + size);
+  if (firstRow >= endRow || firstColumn >= endColumn) return 0;
+  const Zoom& zoom = columns.Scale();
+  if (cover == nullptr && bytes == 4 && zoom.Numerator() == 1) {
+    if (const PhaseSprite* sprite = PhaseSpriteFor(size, zoom.Denominator(), fill, outline)) {
+      PaintPhaseSprite(band, bandTop, *sprite, left, top, firstRow, endRow, firstColumn, endColumn, columns, rows);
+      return 0;
+    }
+  }
+  if (endColumn - firstColumn <= kSmallSpan) {
+    switch (bytes) {
+      case 1:
+        return PaintSmall<1>(band, bandTop, firstRow, endRow, firstColumn, endColumn, left, top, size, table, columns,
+                             rows, fill, outline, cover, wordsPerRow);
+      case 3:
+        return PaintSmall<3>(band, bandTop, firstRow, endRow, firstColumn, endColumn, left, top, size, table, columns,
+                             rows, fill, outline, cover, wordsPerRow);
+      default:
+        return PaintSmall<4>(band, bandTop, firstRow, endRow, firstColumn, endColumn, left, top, size, table, columns,
+                             rows, fill, outline, cover, wordsPerRow);
+    }
+  }
+  std::int64_t painted = 0;
+  for (std::int64_t y = firstRow; y < endRow; ++y) {
+    const std::int64_t imageRow = rows.ImageAt(static_cast<std::int32_t>(y)) - top;
+    const CircleRow r = table != nullptr ? table[imageRow] : Row(size, imageRow);
+    const std::int64_t x0 = columns.ViewStart(left + r.OuterLeft);
+    const std::int64_t x1 = columns.ViewStart(left + r.OuterRight);
+    if (x0 >= x1) continue;
+    // Without a fill the whole run is outline.
+    std::int64_t fillFrom = x1, fillTo = x1;
+    if (r.InnerLeft < r.InnerRight) {
+      fillFrom = columns.ViewStart(left + r.InnerLeft);
+      fillTo = columns.ViewStart(left + r.InnerRight);
+    }
+    std::uint8_t* out = band.Pixels + (y - bandTop) * band.Stride;
+    const auto paint = [&](std::int64_t a, std::int64_t b) {
+      PaintZoomedSpanAnyDepth(bytes, out, a, b, fillFrom, fillTo, fill, outline);
+    };
+    if (cover == nullptr)
+      paint(x0, x1);
+    else
+      painted += PaintUncovered(cover + static_cast<std::size_t>(y - bandTop) * wordsPerRow, x0, x1, paint);
   }
   return painted;
 }
@@ -237,9 +484,10 @@ void MarkerRaster::Draw(const RasterTarget& target, std::int64_t left, std::int6
   Paint(target, left, top, size, fill, outline, nullptr, 0);
 }
 
-void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX,
-                           std::int64_t offsetY, const std::function<PixelValue(Colour)>& fillOf,
-                           const PixelValue& outline) {
+template <class SpanOf, class Place, class PaintEntry>
+void MarkerRaster::DrawBanded(const RasterTarget& target, std::span<const Marker> markers,
+                              const std::function<PixelValue(Colour)>& fillOf, SpanOf spanOf, Place place,
+                              PaintEntry paint) {
   if (target.Pixels == nullptr || target.Width <= 0 || target.Height <= 0 || markers.empty()) return;
   // The pixel values of the few fill colours in use, looked up once each.
   std::array<std::pair<Colour, PixelValue>, 8> fills;
@@ -252,40 +500,74 @@ void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> m
     return fills[slot].second;
   };
 
-  // Bands at least as tall as the largest marker, so a marker meets at most two.
-  std::int64_t largest = 0;
-  for (const Marker& m : markers) largest = std::max<std::int64_t>(largest, m.Width);
-  const std::int64_t stride = std::max<std::int64_t>(1, target.Stride);
-  const std::int64_t bandRows = std::min<std::int64_t>(std::max({kMinBandRows, largest, kBandBytes / stride}),
-                                                       target.Height);
-  const std::int64_t bands = (target.Height + bandRows - 1) / bandRows;
+  // A target of a few bands (a view's frame) where the markers cover each
+  // pixel only a few times over on average is drawn straight in table order,
+  // without sorting.
+  const std::int64_t targetArea = std::int64_t{target.Width} * target.Height;
+  if (target.Height * target.Stride <= kDirectBytes) {
+    // A bound from the largest marker spares measuring each one.
+    std::int32_t largest = 0;
+    for (const Marker& m : markers) largest = std::max(largest, m.Width);
+    const std::int64_t span = spanOf(largest);
+    bool direct = static_cast<std::int64_t>(markers.size()) * std::min<std::int64_t>(span, target.Width) *
+                      std::min<std::int64_t>(span, target.Height) <=
+                  kOverlapToCover * targetArea;
+    if (!direct) {
+      std::int64_t squares = 0;
+      for (const Marker& m : markers) {
+        BandEntry e;
+        if (m.Width > 1 && place(m, e) && e.X0 < e.X1 && e.Y0 < e.Y1)
+          squares += std::int64_t{e.X1 - e.X0} * (e.Y1 - e.Y0);
+      }
+      direct = squares <= kOverlapToCover * targetArea;
+    }
+    if (direct) {
+      for (const Marker& m : markers) {
+        BandEntry e;
+        if (m.Width <= 1 || !place(m, e) || e.X0 >= e.X1 || e.Y0 >= e.Y1) continue;
+        e.Size = m.Width;
+        paint(target, 0, e, fillFor(m.FillColour), nullptr, 0);
+      }
+      return;
+    }
+  }
 
-  // Painted rows of a marker: top + 1 .. top + size - 1. Sort the markers into
-  // the bands they meet, keeping table order within each band.
-  const auto bandRange = [&](const Marker& m, std::int64_t& first, std::int64_t& last) {
-    if (m.Width <= 1) return false;
-    const std::int64_t top = m.Top + offsetY;
-    const std::int64_t y0 = std::max<std::int64_t>(top + 1, 0);
-    const std::int64_t y1 = std::min<std::int64_t>(top + m.Width, target.Height);
-    const std::int64_t left = m.Left + offsetX;
-    if (y0 >= y1 || left + m.Width <= 0 || left + 1 >= target.Width) return false;
-    first = y0 / bandRows;
-    last = (y1 - 1) / bandRows;
-    return true;
-  };
+  // The markers that paint anything on the target, with their rectangles.
+  placed_.resize(markers.size());
+  std::size_t count = 0;
+  std::int64_t tallest = 0;
+  for (const Marker& m : markers) {
+    BandEntry& e = placed_[count];
+    if (m.Width <= 1 || !place(m, e) || e.X0 >= e.X1 || e.Y0 >= e.Y1) continue;
+    e.Size = m.Width;
+    e.Fill = m.FillColour;
+    tallest = std::max<std::int64_t>(tallest, e.Y1 - e.Y0 + 1);
+    ++count;
+  }
+  if (count == 0) return;
+
+  // Bands at least as tall as the tallest marker, so a marker meets at most
+  // two; a power of two rows, so finding a row's band is a shift.
+  const std::int64_t stride = std::max<std::int64_t>(1, target.Stride);
+  const int bandShift = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(
+      std::min<std::int64_t>(std::max({kMinBandRows, tallest, kBandBytes / stride}), target.Height) - 1)));
+  const std::int64_t bandRows = std::int64_t{1} << bandShift;
+  const std::int64_t bands = (target.Height + bandRows - 1) >> bandShift;
+
+  // Sort the markers into the bands they meet, keeping table order within each band.
   bandStart_.assign(static_cast<std::size_t>(bands) + 1, 0);
-  std::int64_t first = 0, last = 0;
-  for (const Marker& m : markers)
-    if (bandRange(m, first, last))
-      for (std::int64_t b = first; b <= last; ++b) ++bandStart_[static_cast<std::size_t>(b) + 1];
+  for (std::size_t i = 0; i < count; ++i) {
+    const BandEntry& e = placed_[i];
+    for (std::int64_t b = e.Y0 >> bandShift; b <= (e.Y1 - 1) >> bandShift; ++b)
+      ++bandStart_[static_cast<std::size_t>(b) + 1];
+  }
   for (std::size_t b = 1; b < bandStart_.size(); ++b) bandStart_[b] += bandStart_[b - 1];
   bandEntries_.resize(bandStart_.back());
   std::vector<std::uint32_t> next(bandStart_.begin(), bandStart_.end() - 1);
-  for (const Marker& m : markers) {
-    if (!bandRange(m, first, last)) continue;
-    for (std::int64_t b = first; b <= last; ++b)
-      bandEntries_[next[static_cast<std::size_t>(b)]++] =
-          BandEntry{m.Left + offsetX, m.Top + offsetY - b * bandRows, m.Width, m.FillColour};
+  for (std::size_t i = 0; i < count; ++i) {
+    const BandEntry& e = placed_[i];
+    for (std::int64_t b = e.Y0 >> bandShift; b <= (e.Y1 - 1) >> bandShift; ++b)
+      bandEntries_[next[static_cast<std::size_t>(b)]++] = e;
   }
 
   const auto wordsPerRow = static_cast<std::size_t>((std::int64_t{target.Width} + 63) / 64);
@@ -297,21 +579,20 @@ void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> m
     const RasterTarget band{target.Pixels + y0 * target.Stride, target.Stride, target.Width,
                             static_cast<std::int32_t>(std::min<std::int64_t>(bandRows, target.Height - y0)),
                             target.BytesPerPixel};
-    // Markers that together cover the band only once or twice are simply
+    // Markers that together cover the band only a few times over are simply
     // drawn in table order. Where they pile up, go from the highest position
     // down and give each pixel only the first marker that reaches it.
     const std::int64_t area = std::int64_t{band.Width} * band.Height;
     std::int64_t squares = 0;
     for (std::uint32_t k = begin; k < end && squares <= kOverlapToCover * area; ++k) {
       const BandEntry& e = bandEntries_[k];
-      const std::int64_t w = std::min<std::int64_t>(e.Left + e.Size, band.Width) - std::max<std::int64_t>(e.Left, 0);
-      const std::int64_t h = std::min<std::int64_t>(e.Top + e.Size, band.Height) - std::max<std::int64_t>(e.Top, 0);
-      squares += w * h;
+      const std::int64_t h = std::min<std::int64_t>(e.Y1, y0 + band.Height) - std::max<std::int64_t>(e.Y0, y0);
+      squares += std::int64_t{e.X1 - e.X0} * h;
     }
     if (squares <= kOverlapToCover * area) {
       for (std::uint32_t k = begin; k < end; ++k) {
         const BandEntry& e = bandEntries_[k];
-        Paint(band, e.Left, e.Top, e.Size, fillFor(e.Fill), outline, nullptr, 0);
+        paint(band, y0, e, fillFor(e.Fill), nullptr, 0);
       }
       continue;
     }
@@ -319,9 +600,60 @@ void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> m
     std::int64_t unpainted = area;
     while (end > begin && unpainted > 0) {
       const BandEntry& e = bandEntries_[--end];
-      unpainted -= Paint(band, e.Left, e.Top, e.Size, fillFor(e.Fill), outline, cover_.data(), wordsPerRow);
+      unpainted -= paint(band, y0, e, fillFor(e.Fill), cover_.data(), wordsPerRow);
     }
   }
+}
+
+void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX,
+                           std::int64_t offsetY, const std::function<PixelValue(Colour)>& fillOf,
+                           const PixelValue& outline) {
+  // Painted pixels of a marker: rows and columns 1 .. size - 1 of its square.
+  const auto place = [&](const Marker& m, BandEntry& e) {
+    e.Left = m.Left + offsetX;
+    e.Top = m.Top + offsetY;
+    e.X0 = static_cast<std::int32_t>(std::max<std::int64_t>(e.Left + 1, 0));
+    e.X1 = static_cast<std::int32_t>(std::min<std::int64_t>(e.Left + m.Width, target.Width));
+    e.Y0 = static_cast<std::int32_t>(std::max<std::int64_t>(e.Top + 1, 0));
+    e.Y1 = static_cast<std::int32_t>(std::min<std::int64_t>(e.Top + m.Width, target.Height));
+    return e.Left + m.Width > 0 && e.Left + 1 < target.Width && e.Top + m.Width > 0 && e.Top + 1 < target.Height;
+  };
+  const auto paint = [&](const RasterTarget& band, std::int64_t bandTop, const BandEntry& e, const PixelValue& fill,
+                         std::uint64_t* cover, std::size_t wordsPerRow) {
+    return Paint(band, e.Left, e.Top - bandTop, e.Size, fill, outline, cover, wordsPerRow);
+  };
+  DrawBanded(target, markers, fillOf, [](std::int32_t size) { return std::int64_t{size}; }, place, paint);
+}
+
+void MarkerRaster::DrawAllZoomed(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
+                                 const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf,
+                                 const PixelValue& outline) {
+  if (columns.Extent() != target.Width || rows.Extent() != target.Height) return;
+  // Sprites of earlier paints beyond the few most recent go.
+  if (phaseSprites_.size() > kSpriteSlots)
+    phaseSprites_.erase(phaseSprites_.begin(), phaseSprites_.end() - static_cast<std::ptrdiff_t>(kSpriteSlots));
+  if (DrawReduced(target, markers, columns, rows, fillOf, outline)) return;
+  const auto place = [&](const Marker& m, BandEntry& e) {
+    // Painted image pixels: Left + 1 .. Left + size - 1; most markers of a
+    // large picture lie wholly outside what the view shows.
+    if (std::int64_t{m.Left} + m.Width <= columns.First() || std::int64_t{m.Left} + 1 > columns.Last() ||
+        std::int64_t{m.Top} + m.Width <= rows.First() || std::int64_t{m.Top} + 1 > rows.Last())
+      return false;
+    e.Left = m.Left;
+    e.Top = m.Top;
+    e.X0 = static_cast<std::int32_t>(columns.ViewStart(std::int64_t{m.Left} + 1));
+    e.X1 = static_cast<std::int32_t>(columns.ViewStart(std::int64_t{m.Left} + m.Width));
+    e.Y0 = static_cast<std::int32_t>(rows.ViewStart(std::int64_t{m.Top} + 1));
+    e.Y1 = static_cast<std::int32_t>(rows.ViewStart(std::int64_t{m.Top} + m.Width));
+    return true;
+  };
+  const auto paint = [&](const RasterTarget& band, std::int64_t bandTop, const BandEntry& e, const PixelValue& fill,
+                         std::uint64_t* cover, std::size_t wordsPerRow) {
+    return PaintZoomed(band, bandTop, e.Left, e.Top, e.Size, columns, rows, fill, outline, cover, wordsPerRow);
+  };
+  // A square of n image pixels spans at most this many screen pixels.
+  const auto spanOf = [&](std::int32_t size) { return columns.Scale().ScreenOf(size) + 1; };
+  DrawBanded(target, markers, fillOf, spanOf, place, paint);
 }
 
 }  // namespace punctara

@@ -34,9 +34,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "image/Zoom.h"
 #include "model/MarkerTable.h"
 
 namespace punctara {
@@ -85,6 +87,14 @@ class MarkerRaster {
   void DrawAll(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX,
                std::int64_t offsetY, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
 
+  // Draws markers as a zoomed view shows them: target pixel (x, y) takes what
+  // DrawAll paints at image pixel (columns.ImageAt(x), rows.ImageAt(y)), so
+  // each image-space row of a circle is mapped to the screen, replicated when
+  // the zoom enlarges and sampled when it reduces.
+  void DrawAllZoomed(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
+                     const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf,
+                     const PixelValue& outline);
+
  private:
   // Sizes up to this are cached as a table of rows; larger ones are computed
   // row by row, for the visible rows only.
@@ -105,22 +115,68 @@ class MarkerRaster {
   // Returns how many pixels it painted when it has a cover.
   std::int64_t Paint(const RasterTarget& target, std::int64_t left, std::int64_t top, std::int32_t size,
                      const PixelValue& fill, const PixelValue& outline, std::uint64_t* cover, std::size_t wordsPerRow);
+  // A marker of a zoomed view: `top` and `left` are its square's corner in
+  // image pixels; band row 0 is target row bandTop.
+  std::int64_t PaintZoomed(const RasterTarget& band, std::int64_t bandTop, std::int64_t left, std::int64_t top,
+                           std::int32_t size, const ZoomAxis& columns, const ZoomAxis& rows, const PixelValue& fill,
+                           const PixelValue& outline, std::uint64_t* cover, std::size_t wordsPerRow);
   const Sprite& SpriteFor(std::int32_t size, int bytesPerPixel, const PixelValue& fill, const PixelValue& outline);
+
+  // A marker of a view reduced to 1 / Step shows every Step-th pixel of its
+  // circle in both directions, starting at offsets (ox, oy) in 1 .. Step
+  // that depend only on where its square meets the sampling grid: Step x Step
+  // small pictures of 4-byte pixels, one per pair of offsets, made once.
+  struct PhaseSprite {
+    std::int32_t Size = 0;
+    std::int64_t Step = 0;
+    std::uint64_t Colours = 0;
+    std::vector<std::size_t> Start;     // per phase (oy - 1) * Step + (ox - 1): its first pixel
+    std::vector<std::int64_t> Columns;  // per phase: pixels in a row
+    std::vector<std::uint32_t> Pixels;
+    std::vector<std::uint8_t> Painted;  // 0 where the circle leaves the target as it is
+  };
+  // Null when the pictures would be too large to be worth making. What it
+  // returns stays valid until the next DrawAllZoomed.
+  const PhaseSprite* PhaseSpriteFor(std::int32_t size, std::int64_t step, const PixelValue& fill,
+                                    const PixelValue& outline);
+  // Paints the target rows [firstRow, endRow) and columns [firstColumn,
+  // endColumn) of a marker of a reduced view from its phase sprite.
+  static void PaintPhaseSprite(const RasterTarget& band, std::int64_t bandTop, const PhaseSprite& sprite,
+                               std::int64_t left, std::int64_t top, std::int64_t firstRow, std::int64_t endRow,
+                               std::int64_t firstColumn, std::int64_t endColumn, const ZoomAxis& columns,
+                               const ZoomAxis& rows);
+  // A view reduced by a whole factor (1/2, 1/3, ... 1/8), where markers are
+  // a few pixels each, drawn straight in table order from phase sprites.
+  // False when the markers pile up too much for that; nothing is drawn then.
+  bool DrawReduced(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
+                   const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
 
   std::int32_t cachedSize_ = 0;
   std::vector<CircleRow> cachedRows_;
   std::vector<Sprite> sprites_;
+  std::vector<std::unique_ptr<PhaseSprite>> phaseSprites_;  // the most recently made last
   std::size_t nextSlot_ = 0;
   std::size_t lastSprite_ = 0;
-  // A marker sorted into a band, with its corner already moved into the
-  // target, so drawing a band reads its entries in sequence.
+  // A marker sorted into the bands it meets, so drawing a band reads its
+  // entries in sequence: its square's corner (moved into the target, or in
+  // image pixels when zoomed), and the target rectangle its painted pixels
+  // lie in, clipped to the target.
   struct BandEntry {
     std::int64_t Left = 0;
     std::int64_t Top = 0;
     std::int32_t Size = 0;
     Colour Fill = 0;
+    std::int32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
   };
+  // Sorts the markers that `place` puts on the target into bands and draws
+  // each band with `paint`, in table order or top-down with a cover.
+  // spanOf(size) bounds how many target pixels a square of that size spans.
+  template <class SpanOf, class Place, class PaintEntry>
+  void DrawBanded(const RasterTarget& target, std::span<const Marker> markers,
+                  const std::function<PixelValue(Colour)>& fillOf, SpanOf spanOf, Place place, PaintEntry paint);
+
   // Reused between calls of DrawAll.
+  std::vector<BandEntry> placed_;
   std::vector<std::uint32_t> bandStart_;
   std::vector<BandEntry> bandEntries_;
   std::vector<std::uint64_t> cover_;

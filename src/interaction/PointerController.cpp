@@ -64,9 +64,7 @@ void PointerController::MarkersChanged() { CheckCapture(); }
 PointerController::Target PointerController::TargetAt(ViewPoint point) {
   const ImageExtent view = host_.ViewSize();
   if (point.X < 0 || point.Y < 0 || point.X >= view.Width || point.Y >= view.Height) return {};
-  const ViewPoint origin = host_.ImageOrigin();
-  const std::int64_t x = std::int64_t{point.X} - origin.X;
-  const std::int64_t y = std::int64_t{point.Y} - origin.Y;
+  const auto [x, y] = host_.ImagePointAt(point);
   if (const std::int32_t position = hitIndex_.TopmostAt(table_, x, y)) return {CaptureKind::Marker, position};
   const ImageExtent image = host_.Image1Extent();
   if (x >= 0 && y >= 0 && x < image.Width && y < image.Height) return {CaptureKind::Image, 0};
@@ -101,12 +99,12 @@ void PointerController::Press(MouseButton button, ViewPoint point) {
       pressedOnImage_ = true;
       break;
     case CaptureKind::Marker: {
-      // The grab point is taken from the square as the press found it, even if
-      // the focus change below resizes the markers.
-      const ViewPoint origin = host_.ImageOrigin();
+      // The grab point, in image pixels, is taken from the square as the
+      // press found it, even if the focus change below resizes the markers.
+      const ImagePoint at = host_.ImagePointAt(point);
       const Marker& m = table_.At(target.Position);
-      const std::int64_t x = std::int64_t{point.X} - origin.X - m.Left;
-      const std::int64_t y = std::int64_t{point.Y} - origin.Y - m.Top;
+      const std::int64_t x = at.X - m.Left;
+      const std::int64_t y = at.Y - m.Top;
       FocusRule();
       if (button == MouseButton::Left) {
         dragOffsetX_ = Wrap32(x);
@@ -123,9 +121,7 @@ void PointerController::Press(MouseButton button, ViewPoint point) {
 void PointerController::Move(ButtonState buttons, ViewPoint point) {
   const Target target = CurrentTarget(point);
   if (target.Kind != CaptureKind::Image && target.Kind != CaptureKind::Marker) return;
-  const ViewPoint origin = host_.ImageOrigin();
-  const std::int64_t x = std::int64_t{point.X} - origin.X;
-  const std::int64_t y = std::int64_t{point.Y} - origin.Y;
+  const auto [x, y] = host_.ImagePointAt(point);
   Readout(x, y);
   if (target.Kind == CaptureKind::Marker && buttons.Left) DragMarker(target.Position, x, y);
 }
@@ -136,11 +132,10 @@ void PointerController::Release(MouseButton button, ViewPoint point) {
   if (target.Kind == CaptureKind::Image) {
     if (pressedOnImage_) {
       pressedOnImage_ = false;
-      const ViewPoint origin = host_.ImageOrigin();
       if (button == MouseButton::Left) {
+        const ImagePoint at = host_.ImagePointAt(point);
         if (table_.Count() < MarkerTable::kCapacity)
-          editor_.AddMarker(host_.CurrentClass(), Saturate32(std::int64_t{point.X} - origin.X),
-                           Saturate32(std::int64_t{point.Y} - origin.Y));
+          editor_.AddMarker(host_.CurrentClass(), Saturate32(at.X), Saturate32(at.Y));
       } else if (button == MouseButton::Right) {
         editor_.RemoveLastMarker();
       }

@@ -30,6 +30,12 @@ struct ViewPoint {
   std::int32_t Y = 0;
 };
 
+// A point in image coordinates, wide enough for any view point at any zoom.
+struct ImagePoint {
+  std::int64_t X = 0;
+  std::int64_t Y = 0;
+};
+
 // The texts of status panels 1 to 4.
 struct ReadoutTexts {
   std::string R;
@@ -44,6 +50,12 @@ class PointerHost {
   virtual ~PointerHost() = default;
   // View coordinates of the image's top-left corner: minus the scroll position.
   virtual ViewPoint ImageOrigin() const = 0;
+  // The image pixel shown at a view point. Unzoomed, the point minus the
+  // image origin; a zoomed view maps it through its zoom.
+  virtual ImagePoint ImagePointAt(ViewPoint point) const {
+    const ViewPoint origin = ImageOrigin();
+    return {std::int64_t{point.X} - origin.X, std::int64_t{point.Y} - origin.Y};
+  }
   // Image1.Width x Image1.Height.
   virtual ImageExtent Image1Extent() const = 0;
   // Size of the visible part of the view; points outside it reach no child.

@@ -2,10 +2,14 @@
 // and hands mouse and wheel events to the pointer state machine.
 #include "ScrollBox.h"
 
+#include <QCursor>
 #include <QDebug>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
@@ -22,6 +26,37 @@ namespace punctara {
 namespace {
 
 int ClampToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT_MAX)); }
+
+constexpr std::int32_t kWheelDelta = 120;
+// Shift + wheel scrolls across as far per notch as the wheel scrolls down.
+constexpr int kHorizontalWheelStep = 10;
+// Cursors besides the class crosshairs (which use the class ordinals).
+constexpr int kArrowCursor = -1;
+constexpr int kOpenHandCursor = 10;
+constexpr int kClosedHandCursor = 11;
+
+// A small crosshair in a class colour with a light rim, so that it shows on
+// dark and light pictures alike; its centre pixel is left open so the pixel
+// under it stays visible.
+QCursor ClassCrosshair(MarkerClass cls) {
+  constexpr int kSize = 17, kMid = 8, kGap = 2;
+  const Colour c = ClassColour(cls);
+  QPixmap pixmap(kSize, kSize);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  const auto arms = [&](const QColor& colour, int width) {
+    p.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(0, kMid + 0.5), QPointF(kMid - kGap + 1, kMid + 0.5));
+    p.drawLine(QPointF(kMid + kGap, kMid + 0.5), QPointF(kSize, kMid + 0.5));
+    p.drawLine(QPointF(kMid + 0.5, 0), QPointF(kMid + 0.5, kMid - kGap + 1));
+    p.drawLine(QPointF(kMid + 0.5, kMid + kGap), QPointF(kMid + 0.5, kSize));
+  };
+  arms(QColor(255, 255, 255, 200), 3);
+  arms(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), 1);
+  p.end();
+  return QCursor(pixmap, kMid, kMid);
+}
+
 
 bool ButtonOf(Qt::MouseButton qtButton, MouseButton& button) {
   switch (qtButton) {
@@ -54,6 +89,11 @@ class ScrollBox::Host : public PointerHost {
   ViewPoint ImageOrigin() const override {
     const QPoint origin = box_.ImageOrigin();
     return {origin.x(), origin.y()};
+  }
+  ImagePoint ImagePointAt(ViewPoint point) const override {
+    const QPoint scroll = box_.ScrollPosition();
+    return {box_.zoom_.ImageOf(std::int64_t{point.X} + scroll.x()),
+            box_.zoom_.ImageOf(std::int64_t{point.Y} + scroll.y())};
   }
   ImageExtent Image1Extent() const override { return box_.Image1Extent(); }
   ImageExtent ViewSize() const override {
@@ -100,9 +140,9 @@ ScrollBox::ScrollBox(Document& document, QWidget* parent)
 
 ScrollBox::~ScrollBox() { document_.Unsubscribe(*this); }
 
-QPoint ScrollBox::ImageOrigin() const {
-  return {-horizontalScrollBar()->value(), -verticalScrollBar()->value()};
-}
+QPoint ScrollBox::ImageOrigin() const { return -ScrollPosition(); }
+
+QPoint ScrollBox::ScrollPosition() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
 
 void ScrollBox::SetCommandRunner(CommandRunner runner) { runner_ = std::move(runner); }
 
@@ -114,12 +154,25 @@ void ScrollBox::DocumentChanged(const DocumentChange& change) {
     reach_.Update(document_.Markers().Markers(), change.FirstMarker, change.LastMarker);
   }
   if (!change.MarkersChanged() && !change.Picture && !change.Extent) return;  // counters only
+  if (change.Picture) {
+    // The reduced copies that views below 100 % read are made again once the
+    // window is idle, so the first zoom out does not wait for them.
+    zoomed_.PictureChanged();
+    if (!preparing_) {
+      preparing_ = true;
+      QTimer::singleShot(0, this, [this] {
+        preparing_ = false;
+        zoomed_.Prepare(document_.Image1Picture().Peek());
+      });
+    }
+  }
   UpdateExtent();
   viewport()->update();
 }
 
 void ScrollBox::UpdateExtent() {
-  const ContentSize content = ContentExtent(Image1Extent(), reach_);
+  ContentSize content = ContentExtent(Image1Extent(), reach_);
+  content = {zoom_.ScreenOf(content.Width), zoom_.ScreenOf(content.Height)};
   // Which bars are needed is decided against the room the view has without
   // any bar, not against the present viewport: a bar shown once would
   // otherwise take the room that made it necessary and never go away. A bar
@@ -190,45 +243,219 @@ void ScrollBox::paintEvent(QPaintEvent*) {
 
 void ScrollBox::RenderFrame(const RasterTarget& frame, Colour background) {
   const QPoint origin = ImageOrigin();
-  RenderView(frame, document_.Image1Picture().Peek(), document_.Markers().Markers(), origin.x(), origin.y(), background,
-             raster_);
+  if (zoom_.IsActualSize())
+    RenderView(frame, document_.Image1Picture().Peek(), document_.Markers().Markers(), origin.x(), origin.y(),
+               background, raster_);
+  else
+    zoomed_.Render(frame, document_.Image1Picture().Peek(), document_.Markers().Markers(), zoom_, -origin.x(),
+                   -origin.y(), background, raster_);
 }
 
 void ScrollBox::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (Panning()) return;
+  // With Space held, a left press grabs the view instead of pointing, unless
+  // a left press already holds the pointer.
+  if (spaceHeld_ && event->button() == Qt::LeftButton &&
+      controller_->Capture() == PointerController::CaptureKind::None) {
+    panFrom_ = event->globalPosition().toPoint();
+    panScroll_ = ScrollPosition();
+    UpdateCursor(event->position().toPoint());
+    return;
+  }
   MouseButton button;
   if (ButtonOf(event->button(), button)) Run([&] { controller_->Press(button, PointOf(event)); });
-  event->accept();
 }
 
 // The second press of a double click acts as a press of its own.
 void ScrollBox::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 void ScrollBox::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  if (Panning()) {
+    const QPoint moved = event->globalPosition().toPoint() - *panFrom_;
+    horizontalScrollBar()->setValue(panScroll_.x() - moved.x());
+    verticalScrollBar()->setValue(panScroll_.y() - moved.y());
+    return;
+  }
   ButtonState held;
   held.Left = event->buttons().testFlag(Qt::LeftButton);
   held.Right = event->buttons().testFlag(Qt::RightButton);
   held.Middle = event->buttons().testFlag(Qt::MiddleButton);
   Run([&] { controller_->Move(held, PointOf(event)); });
-  event->accept();
+  UpdateCursor(event->position().toPoint());
 }
 
 void ScrollBox::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (Panning()) {
+    if (event->button() == Qt::LeftButton) {
+      panFrom_.reset();
+      UpdateCursor(event->position().toPoint());
+    }
+    return;
+  }
   MouseButton button;
   if (ButtonOf(event->button(), button)) Run([&] { controller_->Release(button, PointOf(event)); });
-  event->accept();
 }
 
 void ScrollBox::wheelEvent(QWheelEvent* event) {
-  // Vertical only, whatever the modifiers; the horizontal position never
-  // changes by wheel.
+  event->accept();
+  if (event->modifiers().testFlag(Qt::ControlModifier)) {
+    ZoomWheel(event);
+    return;
+  }
+  if (event->modifiers().testFlag(Qt::ShiftModifier)) {
+    const QPoint delta = event->angleDelta();
+    HorizontalWheel(delta.y() != 0 ? delta.y() : delta.x());
+    return;
+  }
+  // Otherwise vertical only, whatever other modifiers are held.
   const int delta = VerticalWheelDelta(*event);
   if (delta != 0) Run([&] { controller_->Wheel(delta); });
-  event->accept();
+}
+
+void ScrollBox::ZoomWheel(const QWheelEvent* event) {
+  if (!hasFocus()) return;
+  const int delta = event->angleDelta().y();
+  // A turn the other way drops what was left of the last direction.
+  if ((delta > 0 && zoomWheel_ < 0) || (delta < 0 && zoomWheel_ > 0)) zoomWheel_ = 0;
+  zoomWheel_ += delta;
+  const std::int64_t notches = zoomWheel_ / kWheelDelta;
+  zoomWheel_ -= notches * kWheelDelta;
+  if (notches == 0) return;
+  // Keep the image point under the pointer, wherever over the view it is.
+  const QRect view = viewport()->rect();
+  QPoint anchor = viewport()->mapFromGlobal(event->globalPosition()).toPoint();
+  anchor = {std::clamp(anchor.x(), view.left(), view.right()), std::clamp(anchor.y(), view.top(), view.bottom())};
+  Zoom zoom = zoom_;
+  for (std::int64_t i = 0; i < std::abs(notches); ++i) zoom = notches > 0 ? zoom.StepIn() : zoom.StepOut();
+  SetZoom(zoom, anchor);
+}
+
+void ScrollBox::HorizontalWheel(int delta) {
+  if (!hasFocus() || delta == 0) return;
+  horizontalWheel_ += delta;
+  const std::int64_t notches = horizontalWheel_ / kWheelDelta;
+  horizontalWheel_ -= notches * kWheelDelta;
+  if (notches != 0)
+    horizontalScrollBar()->setValue(
+        ClampToInt(std::int64_t{horizontalScrollBar()->value()} - notches * kHorizontalWheelStep));
 }
 
 void ScrollBox::keyPressEvent(QKeyEvent* event) {
-  // The view scrolls by its bars and the wheel only; keys go on to the window.
+  // Plain navigation keys scroll; everything else goes on to the window.
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  QScrollBar* across = horizontalScrollBar();
+  QScrollBar* down = verticalScrollBar();
+  if (plain) {
+    switch (event->key()) {
+      case Qt::Key_Space:
+        if (!event->isAutoRepeat()) {
+          spaceHeld_ = true;
+          UpdateCursor(viewport()->mapFromGlobal(QCursor::pos()));
+        }
+        return;
+      case Qt::Key_Left:
+        across->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return;
+      case Qt::Key_Right:
+        across->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return;
+      case Qt::Key_Up:
+        down->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return;
+      case Qt::Key_Down:
+        down->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return;
+      case Qt::Key_PageUp:
+        down->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return;
+      case Qt::Key_PageDown:
+        down->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return;
+      case Qt::Key_Home:
+        down->triggerAction(QAbstractSlider::SliderToMinimum);
+        return;
+      case Qt::Key_End:
+        down->triggerAction(QAbstractSlider::SliderToMaximum);
+        return;
+      default:
+        break;
+    }
+  }
   QWidget::keyPressEvent(event);
+}
+
+void ScrollBox::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+    spaceHeld_ = false;
+    UpdateCursor(viewport()->mapFromGlobal(QCursor::pos()));
+    return;
+  }
+  QWidget::keyReleaseEvent(event);
+}
+
+void ScrollBox::focusOutEvent(QFocusEvent* event) {
+  // The release of a Space held while the focus leaves never comes here.
+  spaceHeld_ = false;
+  QAbstractScrollArea::focusOutEvent(event);
+}
+
+void ScrollBox::SetZoom(const Zoom& zoom) { SetZoom(zoom, viewport()->rect().center()); }
+
+void ScrollBox::SetZoom(const Zoom& zoom, QPoint anchor) {
+  if (zoom == zoom_) return;
+  const QPoint scroll = ScrollPosition();
+  const std::int64_t x = ScrollKeepingAnchor(zoom_, zoom, scroll.x(), anchor.x());
+  const std::int64_t y = ScrollKeepingAnchor(zoom_, zoom, scroll.y(), anchor.y());
+  zoom_ = zoom;
+  UpdateExtent();
+  // The bars keep the positions inside their new ranges.
+  horizontalScrollBar()->setValue(ClampToInt(x));
+  verticalScrollBar()->setValue(ClampToInt(y));
+  viewport()->update();
+  UpdateCursor(viewport()->mapFromGlobal(QCursor::pos()));
+  emit ZoomChanged();
+}
+
+Zoom ScrollBox::FitZoom() const {
+  const ContentSize content = ContentExtent(Image1Extent(), reach_);
+  const QSize room = maximumViewportSize();
+  return Zoom::Fit(content.Width, content.Height, room.width(), room.height());
+}
+
+void ScrollBox::RefreshCursor() { UpdateCursor(viewport()->mapFromGlobal(QCursor::pos())); }
+
+void ScrollBox::UpdateCursor(QPoint viewPoint) {
+  int wanted = kArrowCursor;
+  if (Panning()) {
+    wanted = kClosedHandCursor;
+  } else if (spaceHeld_) {
+    wanted = kOpenHandCursor;
+  } else if (viewport()->rect().contains(viewPoint)) {
+    const QPoint scroll = ScrollPosition();
+    const std::int64_t x = zoom_.ImageOf(std::int64_t{viewPoint.x()} + scroll.x());
+    const std::int64_t y = zoom_.ImageOf(std::int64_t{viewPoint.y()} + scroll.y());
+    const ImageExtent image = Image1Extent();
+    if (x >= 0 && y >= 0 && x < image.Width && y < image.Height) wanted = static_cast<int>(document_.CurrentClass());
+  }
+  if (wanted == cursorClass_) return;
+  cursorClass_ = wanted;
+  switch (wanted) {
+    case kArrowCursor:
+      viewport()->unsetCursor();
+      break;
+    case kOpenHandCursor:
+      viewport()->setCursor(Qt::OpenHandCursor);
+      break;
+    case kClosedHandCursor:
+      viewport()->setCursor(Qt::ClosedHandCursor);
+      break;
+    default:
+      viewport()->setCursor(ClassCrosshair(static_cast<MarkerClass>(wanted)));
+      break;
+  }
 }
 
 bool ScrollBox::eventFilter(QObject* watched, QEvent* event) {
@@ -241,6 +468,9 @@ bool ScrollBox::eventFilter(QObject* watched, QEvent* event) {
 
 void ScrollBox::resizeEvent(QResizeEvent*) { UpdateExtent(); }
 
-void ScrollBox::scrollContentsBy(int, int) { viewport()->update(); }
+void ScrollBox::scrollContentsBy(int, int) {
+  viewport()->update();
+  RefreshCursor();
+}
 
 }  // namespace punctara

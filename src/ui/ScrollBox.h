@@ -1,6 +1,7 @@
-// ScrollBox1: the scroll view that shows the document's picture unscaled at
-// the image origin with every marker above it, and turns mouse and wheel
-// events into the pointer interaction, whose edits go to the document.
+// ScrollBox1: the scroll view that shows the document's picture at the image
+// origin with every marker above it, unscaled or zoomed, and turns mouse,
+// wheel and navigation keys into the pointer interaction (whose edits go to
+// the document), scrolling, panning and zooming.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -9,10 +10,13 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "document/Document.h"
 #include "image/MarkerRaster.h"
 #include "image/MarkerReach.h"
+#include "image/Zoom.h"
+#include "image/ZoomedView.h"
 
 namespace punctara {
 
@@ -38,9 +42,21 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // Ends any pointer capture held by the image, a marker or the view.
   void CancelCapture();
 
+  const Zoom& CurrentZoom() const { return zoom_; }
+  // Zooms keeping the image point at `anchor` (viewport coordinates) where it
+  // is, as far as the scroll range allows; without an anchor, the view's centre.
+  void SetZoom(const Zoom& zoom, QPoint anchor);
+  void SetZoom(const Zoom& zoom);
+  // The largest zoom at which the image and its markers fit the view without
+  // scroll bars.
+  Zoom FitZoom() const;
+  // The current class changed: the pointer over the picture shows its colour.
+  void RefreshCursor();
+
  signals:
   // Texts for status panels 1 to 4.
   void Readout(QString r, QString g, QString b, QString position);
+  void ZoomChanged();
 
  protected:
   bool event(QEvent* event) override;
@@ -51,6 +67,8 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
@@ -66,6 +84,14 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   void DocumentChanged(const DocumentChange& change) override;
   void UpdateExtent();
   void Run(const std::function<void()>& work);
+  // The scroll position as a point.
+  QPoint ScrollPosition() const;
+  // Wheel with Control (zoom about the pointer) or Shift (scroll across).
+  void ZoomWheel(const QWheelEvent* event);
+  void HorizontalWheel(int delta);
+  // Space held down: a left drag pans the view instead of pointing.
+  bool Panning() const { return panFrom_.has_value(); }
+  void UpdateCursor(QPoint viewPoint);
 
   Document& document_;
   CommandRunner runner_;
@@ -74,6 +100,16 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   MarkerReach reach_;  // how far the markers reach, for the scroll range
   MarkerRaster raster_;
   QImage frame_;  // the viewport's pixels, rendered before each blit
+
+  Zoom zoom_;
+  ZoomedView zoomed_;
+  bool preparing_ = false;            // the reduced copies are due in idle time
+  std::int64_t zoomWheel_ = 0;        // Control + wheel rotation not yet turned into steps
+  std::int64_t horizontalWheel_ = 0;  // Shift + wheel rotation not yet scrolled
+  bool spaceHeld_ = false;
+  std::optional<QPoint> panFrom_;  // where a pan started, global, with the scroll position then
+  QPoint panScroll_;
+  int cursorClass_ = -2;  // the cursor shown: -1 the ordinary arrow, or a class ordinal
 };
 
 }  // namespace punctara

@@ -133,6 +133,8 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   layout->addWidget(ScrollBox1, 1);
   layout->addWidget(StatusBar);
   BuildMenu();
+  BuildClassKeys();
+  connect(ScrollBox1, &ScrollBox::ZoomChanged, this, [this] { ShowRestingText(); });
 
   // The laid-out tab order: the view, then the tool panel's controls. Only
   // the view and the size field are tab stops, but Tab from a counter or
@@ -248,8 +250,11 @@ void TForm1::GroupClassButtons() {
   const std::array<void (TForm1::*)(), kClassCount> classHandlers = {
       &TForm1::SpeedButtonRClick, &TForm1::SpeedButtonGClick, &TForm1::SpeedButtonBClick, &TForm1::SpeedButtonKClick};
   for (std::size_t i = 0; i < classButtons_.size(); ++i) {
-    connect(classButtons_[i], &QToolButton::clicked, this,
-            [this, handler = classHandlers[i]] { RunCommand([this, handler] { (this->*handler)(); }); });
+    connect(classButtons_[i], &QToolButton::clicked, this, [this, handler = classHandlers[i]] {
+      RunCommand([this, handler] { (this->*handler)(); });
+      // The pointer over the picture shows the class it places.
+      ScrollBox1->RefreshCursor();
+    });
   }
 }
 
@@ -304,10 +309,36 @@ void TForm1::WatchMenu(QMenu* menu, const QString& hint) {
   menu->menuAction()->setData(hint);
   connect(menu, &QMenu::aboutToShow, this, [this, hint] { ShowHint(hint); });
   connect(menu, &QMenu::hovered, this, [this](QAction* action) { ShowHint(action->data().toString()); });
-  connect(menu, &QMenu::aboutToHide, this, [this] { StatusBar->SetPanelText(0, QString()); });
+  connect(menu, &QMenu::aboutToHide, this, [this] {
+    hintShowing_ = false;
+    ShowRestingText();
+  });
 }
 
-void TForm1::ShowHint(const QString& hint) { StatusBar->SetPanelText(0, LongHint(hint)); }
+void TForm1::ShowHint(const QString& hint) {
+  hintShowing_ = true;
+  StatusBar->SetPanelText(0, LongHint(hint));
+}
+
+void TForm1::ShowRestingText() {
+  if (hintShowing_) return;
+  const Zoom& zoom = ScrollBox1->CurrentZoom();
+  StatusBar->SetPanelText(0, zoom.IsActualSize() ? QString()
+                                                 : QStringLiteral("Zoom %1%").arg(static_cast<qlonglong>(zoom.Percent())));
+}
+
+void TForm1::BuildClassKeys() {
+  // Window-wide keys; the size field takes digits itself (a line edit claims
+  // plain printable keys before shortcuts), so there they are typed.
+  for (int i = 0; i < kClassCount; ++i) {
+    auto* key = new QAction(this);
+    key->setShortcut(QKeySequence(Qt::Key_1 + i));
+    key->setShortcutContext(Qt::WindowShortcut);
+    connect(key, &QAction::triggered, this, [this, i] { ClassButton(static_cast<MarkerClass>(i))->click(); });
+    addAction(key);
+    classKeys_[static_cast<std::size_t>(i)] = key;
+  }
+}
 
 std::unique_ptr<WorkProgress> TForm1::ProgressFor(const QAction* entry) {
   return std::make_unique<WorkProgress>(this, title_, LongHint(entry->data().toString()), progressDelay_);
@@ -336,6 +367,20 @@ void TForm1::BuildMenu() {
   N1 = File1->addSeparator();
   FileExitItem = AddMenuEntry(File1, QStringLiteral("E&xit"), {}, QStringLiteral("Exit|Exit application"),
                               &TForm1::FileExit1Execute);
+  View1 = MainMenu1->addMenu(QStringLiteral("&View"));
+  WatchMenu(View1, QStringLiteral("View related commands"));
+  ViewZoomInItem = AddMenuEntry(View1, QStringLiteral("Zoom &in"), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                QStringLiteral("Zoom in|Enlarge the view of the picture"), &TForm1::ViewZoomInExecute);
+  // Control with = zooms in too: the same key as + without Shift.
+  ViewZoomInItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  ViewZoomOutItem = AddMenuEntry(View1, QStringLiteral("Zoom &out"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
+                                 QStringLiteral("Zoom out|Reduce the view of the picture"), &TForm1::ViewZoomOutExecute);
+  ViewActualSizeItem =
+      AddMenuEntry(View1, QStringLiteral("&Actual size"), QKeySequence(Qt::CTRL | Qt::Key_0),
+                   QStringLiteral("Actual size|Show the picture at its actual size"), &TForm1::ViewActualSizeExecute);
+  ViewFitItem = AddMenuEntry(View1, QStringLiteral("&Fit to window"), QKeySequence(Qt::CTRL | Qt::Key_9),
+                             QStringLiteral("Fit to window|Fit the whole picture into the window"),
+                             &TForm1::ViewFitExecute);
   Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
   WatchMenu(Help1, QStringLiteral("Help topics"));
   HelpAboutItem =
@@ -349,10 +394,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // key; the menu's shortcuts must work wherever the focus is.
   if (event->type() == QEvent::ShortcutOverride) {
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-    for (QAction* action : {FileOpenItem, FileOpenTextFile, FileSaveBitmapItem, FileSaveTextFile}) {
-      if (action && action->shortcut() == pressed) {
+    for (QAction* action : {FileOpenItem, FileOpenTextFile, FileSaveBitmapItem, FileSaveTextFile, ViewZoomInItem,
+                            ViewZoomOutItem, ViewActualSizeItem, ViewFitItem}) {
+      if (action && action->shortcuts().contains(pressed)) {
         event->ignore();
         return true;
+      }
+    }
+    // The class keys work in the read-only counter fields, not in the size field.
+    if (watched != SizeSpinEdit->Editor()) {
+      for (QAction* key : classKeys_) {
+        if (key && key->shortcut() == pressed) {
+          event->ignore();
+          return true;
+        }
       }
     }
   }
@@ -388,6 +443,11 @@ void TForm1::ClearButtonClick() {
   ScrollBox1->setFocus(Qt::OtherFocusReason);
 }
 
+void TForm1::ViewZoomInExecute() { ScrollBox1->SetZoom(ScrollBox1->CurrentZoom().StepIn()); }
+void TForm1::ViewZoomOutExecute() { ScrollBox1->SetZoom(ScrollBox1->CurrentZoom().StepOut()); }
+void TForm1::ViewActualSizeExecute() { ScrollBox1->SetZoom(Zoom()); }
+void TForm1::ViewFitExecute() { ScrollBox1->SetZoom(ScrollBox1->FitZoom()); }
+
 void TForm1::SpeedButtonRClick() { document_.SetCurrentClass(MarkerClass::R); }
 void TForm1::SpeedButtonGClick() { document_.SetCurrentClass(MarkerClass::G); }
 void TForm1::SpeedButtonBClick() { document_.SetCurrentClass(MarkerClass::B); }
@@ -403,6 +463,8 @@ void TForm1::FileOpen1Execute() {
 void TForm1::OpenImageFile(const QString& fileName) {
   OpenPictureDialog.FileName = fileName;
   document_.OpenImage(LocalPath(fileName), ProgressFor(FileOpenItem).get());
+  // Every picture opened starts at 100 %.
+  ScrollBox1->SetZoom(Zoom());
   setWindowTitle(fileName + QStringLiteral(" - ") + title_);
 }
 

@@ -61,6 +61,11 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   QAction* FileOpenItem = nullptr;
   QAction* N1 = nullptr;
   QAction* FileExitItem = nullptr;
+  QMenu* View1 = nullptr;
+  QAction* ViewZoomInItem = nullptr;
+  QAction* ViewZoomOutItem = nullptr;
+  QAction* ViewActualSizeItem = nullptr;
+  QAction* ViewFitItem = nullptr;
   QMenu* Help1 = nullptr;
   QAction* HelpAboutItem = nullptr;
   QLabel* Label1 = nullptr;
@@ -104,6 +109,10 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void FileOpenTextFileClick();
   void FileSaveTextFileClick();
   void HelpAbout1Execute();
+  void ViewZoomInExecute();
+  void ViewZoomOutExecute();
+  void ViewActualSizeExecute();
+  void ViewFitExecute();
 
   // What Open image, Open mask bitmap and Import markers do with the chosen
   // name. The dialog handlers call them, and so do the command line and a
@@ -149,6 +158,10 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
                         void (TForm1::*handler)());
   void WatchMenu(QMenu* menu, const QString& hint);
   void ShowHint(const QString& hint);
+  // Panel 0 while no hint shows: the zoom when it is not 100 %, else nothing.
+  void ShowRestingText();
+  // Keys 1 to 4 click the class buttons.
+  void BuildClassKeys();
   // Feedback for the long part of the command of a menu entry.
   std::unique_ptr<WorkProgress> ProgressFor(const QAction* entry);
 
@@ -160,6 +173,8 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   std::array<QLineEdit*, kClassCount> counters_{};
   std::array<QLabel*, kClassCount> counterLabels_{};
   std::array<QToolButton*, kClassCount> classButtons_{};
+  std::array<QAction*, kClassCount> classKeys_{};
+  bool hintShowing_ = false;
 };
 
 // The one main window, set as soon as it exists.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "image/Zoom.h"
+
 #include <functional>
 #include <random>
 #include <sstream>
@@ -26,8 +28,12 @@ struct FakeHost : PointerHost {
   std::int32_t vertPosition = 0;
   std::int32_t vertMax = 0;
   std::vector<std::int32_t> vertCalls;
+  Zoom zoom;  // with the origin as minus the scroll position
 
   ViewPoint ImageOrigin() const override { return origin; }
+  ImagePoint ImagePointAt(ViewPoint p) const override {
+    return {zoom.ImageOf(std::int64_t{p.X} - origin.X), zoom.ImageOf(std::int64_t{p.Y} - origin.Y)};
+  }
   ImageExtent Image1Extent() const override { return image; }
   ImageExtent ViewSize() const override { return view; }
   MarkerClass CurrentClass() const override { return currentClass; }
@@ -102,6 +108,8 @@ struct Rig {
       s >> at;
       ViewPoint p;
       std::sscanf(at.c_str(), "%d,%d", &p.X, &p.Y);
+      // Scripts name image points; a zoomed view shows them further out.
+      p = {static_cast<std::int32_t>(host.zoom.ScreenOf(p.X)), static_cast<std::int32_t>(host.zoom.ScreenOf(p.Y))};
       const auto button = [](char c) {
         return c == 'L' ? MouseButton::Left : c == 'R' ? MouseButton::Right : MouseButton::Middle;
       };
@@ -189,14 +197,22 @@ TEST(PointerController, EventSequences) {
       {"a left click with the capture ended by removal adds nothing", "R@100,50",
        "dL 100,50; dR 100,50; uR 100,50; uL 100,50", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Rig rig;
-    rig.Add(c.markers);
-    rig.Run(c.script);
-    EXPECT_EQ(rig.Markers(), c.expected);
-    EXPECT_EQ(rig.pointer.PressedOnImage(), c.pressedOnImage);
-    EXPECT_EQ(rig.pointer.Capture(), PointerController::CaptureKind::None);
+  // Zoomed in, the same events at the screen pixels showing the same image
+  // points give the same markers in image coordinates: hit tests, grab
+  // offsets, clamping and placing all work in image pixels.
+  for (const Zoom& zoom : {Zoom(), Zoom(3, 2), Zoom(2, 1), Zoom(7, 5), Zoom(16, 1)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(zoom.Percent()) + "%");
+      Rig rig;
+      rig.host.zoom = zoom;
+      rig.host.view = {static_cast<std::int32_t>(zoom.ScreenOf(rig.host.view.Width)),
+                       static_cast<std::int32_t>(zoom.ScreenOf(rig.host.view.Height))};
+      rig.Add(c.markers);
+      rig.Run(c.script);
+      EXPECT_EQ(rig.Markers(), c.expected);
+      EXPECT_EQ(rig.pointer.PressedOnImage(), c.pressedOnImage);
+      EXPECT_EQ(rig.pointer.Capture(), PointerController::CaptureKind::None);
+    }
   }
 }
 
@@ -235,6 +251,37 @@ TEST(PointerController, ScrolledViewWorksInImageCoordinates) {
   EXPECT_EQ(rig.Markers(), "R@60,400");
   EXPECT_EQ(rig.pointer.MarkerAt({60, 280}), 1);
   EXPECT_EQ(rig.pointer.MarkerAt({60, 291}), 0);
+}
+
+// Zoomed and scrolled, view points map to the image pixel they show; a drag
+// keeps its grab offset in image pixels, so eight screen pixels at 400 % move
+// a marker by two.
+TEST(PointerController, ZoomedAndScrolledViewWorksInImagePixels) {
+  Rig rig;
+  rig.host.image = {300, 400};
+  rig.host.zoom = Zoom(4, 1);
+  rig.host.origin = {-100, -40};
+  rig.pointer.Move({}, {3, 5});
+  EXPECT_EQ(rig.host.readout.Position, "25,11");
+  rig.pointer.Press(MouseButton::Left, {3, 5});
+  rig.pointer.Release(MouseButton::Left, {3, 5});
+  EXPECT_EQ(rig.Markers(), "R@25,11");
+  // Grab 3 image pixels right of the centre (view x 3 + 12), move 8 px right.
+  rig.pointer.Press(MouseButton::Left, {15, 5});
+  EXPECT_EQ(rig.pointer.DragOffsetX(), 13);
+  EXPECT_EQ(rig.pointer.DragOffsetY(), 10);
+  rig.pointer.Move({true, false, false}, {23, 5});
+  EXPECT_EQ(rig.Markers(), "R@27,11");
+  EXPECT_EQ(rig.host.readout.Position, "30,11");
+  // Dragged far left the grab point stops on the image's edge: image x 0.
+  rig.pointer.Move({true, false, false}, {-5000, 5});
+  rig.pointer.Release(MouseButton::Left, {-5000, 5});
+  EXPECT_EQ(rig.Markers(), "R@-3,11");
+  // At 1/4 a view pixel samples the image pixel under its centre.
+  rig.host.zoom = Zoom(1, 4);
+  rig.host.origin = {0, 0};
+  rig.pointer.Move({}, {10, 2});
+  EXPECT_EQ(rig.host.readout.Position, "42,10");
 }
 
 TEST(PointerController, ReadoutShowsThePicturePixelOrAllBitsSet) {

@@ -1,0 +1,85 @@
+// Speed of the zoomed view's core: a full repaint of a 634 x 393 view of a
+// 6000 x 4000 picture with 65,535 markers of size 20 at every zoom step, and
+// making the reduced copies that views below 100 % read from.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "image/ZoomedView.h"
+
+namespace punctara {
+namespace {
+
+constexpr std::int32_t kPictureWidth = 6000;
+constexpr std::int32_t kPictureHeight = 4000;
+constexpr std::int32_t kViewWidth = 634;
+constexpr std::int32_t kViewHeight = 393;
+
+Bitmap Photo() {
+  Bitmap b = Bitmap::ForOverwrite(kPictureWidth, kPictureHeight, 24);
+  for (std::int32_t y = 0; y < kPictureHeight; ++y) {
+    std::uint8_t* p = b.MutableRow(y);
+    for (std::int32_t x = 0; x < kPictureWidth; ++x, p += 3) {
+      p[0] = static_cast<std::uint8_t>(x + y);
+      p[1] = static_cast<std::uint8_t>(x * 3);
+      p[2] = static_cast<std::uint8_t>(y * 5);
+    }
+  }
+  return b;
+}
+
+std::vector<Marker> FullTable() {
+  std::mt19937 random(1);
+  std::uniform_int_distribution<int> x(0, kPictureWidth), y(0, kPictureHeight), cls(0, 3);
+  std::vector<Marker> markers(65535);
+  for (Marker& m : markers)
+    m = {x(random) - 10, y(random) - 10, 20, 20, kClassColours[static_cast<std::size_t>(cls(random))]};
+  return markers;
+}
+
+const Bitmap& SharedPhoto() {
+  static const Bitmap photo = Photo();
+  return photo;
+}
+
+const std::vector<Marker>& SharedTable() {
+  static const std::vector<Marker> markers = FullTable();
+  return markers;
+}
+
+// A full repaint with the view centred on the picture; the argument is the
+// index into the zoom steps (0 = 1/8 ... 16 = 32).
+void BM_ZoomedRepaint(benchmark::State& state) {
+  const Zoom zoom = Zoom::Steps()[static_cast<std::size_t>(state.range(0))];
+  const Bitmap& picture = SharedPhoto();
+  ZoomedView view;
+  view.Prepare(picture);
+  MarkerRaster raster;
+  std::vector<std::uint32_t> frame(static_cast<std::size_t>(kViewWidth) * kViewHeight);
+  const RasterTarget target{reinterpret_cast<std::uint8_t*>(frame.data()), kViewWidth * 4, kViewWidth, kViewHeight,
+                            4};
+  const std::int64_t scrollX = std::max<std::int64_t>(0, zoom.ScreenOf(kPictureWidth / 2) - kViewWidth / 2);
+  const std::int64_t scrollY = std::max<std::int64_t>(0, zoom.ScreenOf(kPictureHeight / 2) - kViewHeight / 2);
+  for (auto _ : state) {
+    view.Render(target, picture, SharedTable(), zoom, scrollX, scrollY, 0xF0F0F0, raster);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(std::to_string(zoom.Percent()) + "%");
+}
+BENCHMARK(BM_ZoomedRepaint)->DenseRange(0, 16)->Unit(benchmark::kMillisecond);
+
+// Making the reduced copies of a new picture (once per Open image or mask).
+void BM_ReducedCopies(benchmark::State& state) {
+  const Bitmap& picture = SharedPhoto();
+  for (auto _ : state) {
+    ReducedCopies copies;
+    copies.Build(picture);
+    benchmark::DoNotOptimize(copies.LevelCount());
+  }
+}
+BENCHMARK(BM_ReducedCopies)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace punctara

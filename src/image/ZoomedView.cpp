@@ -1,0 +1,20 @@
+// Composes the zoomed picture and the zoomed markers into one frame.
+#include "image/ZoomedView.h"
+
+#include "image/PixelRows.h"
+
+namespace punctara {
+
+void ZoomedView::Render(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers,
+                        const Zoom& zoom, std::int64_t scrollX, std::int64_t scrollY, Colour background,
+                        MarkerRaster& raster) {
+  if (frame.Pixels == nullptr || frame.BytesPerPixel != 4 || frame.Width <= 0 || frame.Height <= 0) return;
+  const ZoomAxis columns(zoom, scrollX, frame.Width);
+  const ZoomAxis rows(zoom, scrollY, frame.Height);
+  picture_.Draw(frame, picture, copies_, zoom, scrollX, scrollY, columns, rows, ScreenPixelOf(background));
+  constexpr std::uint8_t kOpaque = 0xFF;
+  raster.DrawAllZoomed(frame, markers, columns, rows, [](Colour c) { return EncodeColour(c, 4, kOpaque); },
+                       EncodeColour(0x000000, 4, kOpaque));
+}
+
+}  // namespace punctara
