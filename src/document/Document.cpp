@@ -156,10 +156,10 @@ void Document::ReplacePicture(Bitmap bitmap) {
   PictureInstalled();
 }
 
-void Document::ImportMarkers(const std::string& path) {
+void Document::ImportMarkers(const std::string& path, ProgressSink* progress) {
   Command command(*this);
   NoteMarkers(markers_.Count() + 1, kToEnd);
-  ReadMarkerTextFile(path, markers_);
+  ReadMarkerTextFile(path, markers_, progress);
 }
 
 void Document::ExportMarkers(const std::string& path) const { WriteMarkerTextFile(path, markers_); }

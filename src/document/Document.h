@@ -72,7 +72,7 @@ class Document : public MarkerEditor {
   void ReplacePicture(Bitmap bitmap);
   // Import markers: appends the markers of a text file. Throws IoError; the
   // markers read before a failure stay.
-  void ImportMarkers(const std::string& path);
+  void ImportMarkers(const std::string& path, ProgressSink* progress = nullptr);
   // Export markers to a text file. Throws IoError.
   void ExportMarkers(const std::string& path) const;
   // Save image: the picture with the markers drawn in, as BMP or JPEG.

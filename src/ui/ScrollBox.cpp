@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <new>
 
+#include "SmoothSteps.h"
+#include "WheelNotch.h"
 #include "interaction/PointerController.h"
 #include "image/ViewRenderer.h"
 
@@ -88,6 +91,8 @@ ScrollBox::ScrollBox(Document& document, QWidget* parent)
   // The wheel over the scroll bars scrolls like the wheel over the view.
   horizontalScrollBar()->installEventFilter(this);
   verticalScrollBar()->installEventFilter(this);
+  new SmoothSteps(horizontalScrollBar());
+  new SmoothSteps(verticalScrollBar());
   reach_.Rebuild(document_.Markers().Markers());
   UpdateExtent();
   document_.Subscribe(*this);
@@ -164,17 +169,29 @@ bool ScrollBox::event(QEvent* event) {
 void ScrollBox::paintEvent(QPaintEvent*) {
   const QSize size = viewport()->size();
   if (size.isEmpty()) return;
-  if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
   const QColor window = palette().color(QPalette::Window);
-  const Colour background = static_cast<Colour>(window.red()) | static_cast<Colour>(window.green()) << 8 |
-                            static_cast<Colour>(window.blue()) << 16;
-  const RasterTarget target{frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(),
-                            size.height(), 4};
-  const QPoint origin = ImageOrigin();
-  RenderView(target, document_.Image1Picture().Peek(), document_.Markers().Markers(), origin.x(), origin.y(),
-             background, raster_);
   QPainter painter(viewport());
-  painter.drawImage(0, 0, frame_);
+  // Painting runs outside every command, where nothing would catch a failure:
+  // running out of memory leaves the view blank until the next paint instead
+  // of ending the program.
+  try {
+    if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
+    if (frame_.isNull()) throw std::bad_alloc();
+    const Colour background = static_cast<Colour>(window.red()) | static_cast<Colour>(window.green()) << 8 |
+                              static_cast<Colour>(window.blue()) << 16;
+    RenderFrame({frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(), size.height(), 4},
+                background);
+    painter.drawImage(0, 0, frame_);
+  } catch (const std::exception&) {
+    frame_ = QImage();
+    painter.fillRect(viewport()->rect(), window);
+  }
+}
+
+void ScrollBox::RenderFrame(const RasterTarget& frame, Colour background) {
+  const QPoint origin = ImageOrigin();
+  RenderView(frame, document_.Image1Picture().Peek(), document_.Markers().Markers(), origin.x(), origin.y(), background,
+             raster_);
 }
 
 void ScrollBox::mousePressEvent(QMouseEvent* event) {
@@ -202,8 +219,9 @@ void ScrollBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ScrollBox::wheelEvent(QWheelEvent* event) {
-  // Vertical only; the horizontal position never changes by wheel.
-  const int delta = event->angleDelta().y();
+  // Vertical only, whatever the modifiers; the horizontal position never
+  // changes by wheel.
+  const int delta = VerticalWheelDelta(*event);
   if (delta != 0) Run([&] { controller_->Wheel(delta); });
   event->accept();
 }

@@ -54,6 +54,8 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  // Renders the picture and the markers into the viewport's frame.
+  virtual void RenderFrame(const RasterTarget& frame, Colour background);
 
  private:
   class Host;
