@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -82,20 +83,17 @@ struct FailingMessages : MessageSink {
   void ShowMessage(const QString&, const QString& text) override { last = text; }
 };
 
-// A full table's marker file: 65,535 markers spread over the picture, the
-// classes mixed.
-const std::string& MarkerFile() {
-  static const std::string path = [] {
-    Document document(20, {kPictureWidth, kPictureHeight});
-    std::mt19937 random(1);
-    std::uniform_int_distribution<int> x(0, kPictureWidth), y(0, kPictureHeight), cls(0, 3);
-    for (int i = 0; i < MarkerTable::kCapacity; ++i)
-      document.AddMarker(static_cast<MarkerClass>(cls(random)), x(random), y(random));
-    const std::string p = Folder() / "full.txt";
-    document.ExportMarkers(p);
-    return p;
-  }();
-  return path;
+// A marker file of `count` markers spread over the picture, the classes
+// mixed; by default a full table's.
+std::string MarkerFile(int count = MarkerTable::kCapacity) {
+  const std::string p = Folder() / ("markers" + std::to_string(count) + ".txt");
+  if (std::filesystem::exists(p)) return p;
+  Document document(20, {kPictureWidth, kPictureHeight});
+  std::mt19937 random(1);
+  std::uniform_int_distribution<int> x(0, kPictureWidth), y(0, kPictureHeight), cls(0, 3);
+  for (int i = 0; i < count; ++i) document.AddMarker(static_cast<MarkerClass>(cls(random)), x(random), y(random));
+  document.ExportMarkers(p);
+  return p;
 }
 
 // A 24-megapixel photo-like colour JPEG: smooth gradients, tiles and noise.
@@ -169,21 +167,29 @@ struct Window {
   }
 };
 
-// Import of the 65,535-marker file into an empty table, from the menu entry to
-// the end of the repaint.
+// Import of a marker file into an empty table, from the menu entry to the end
+// of the repaint. The full table's file is the goal; a quarter of it shows
+// that the time grows with the file in step, not faster.
 void BM_WindowImport(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  const std::string file = MarkerFile(count);
   Window window;
   for (auto _ : state) {
     state.PauseTiming();
     window.form->Doc().ClearMarkers();
     Window::Settle();
     state.ResumeTiming();
-    window.Trigger(window.form->FileOpenTextFile, MarkerFile());
+    window.Trigger(window.form->FileOpenTextFile, file);
     Window::Settle();
   }
-  if (window.Check(state) && window.Count() != MarkerTable::kCapacity) state.SkipWithError("markers missing");
+  if (window.Check(state) && window.Count() != count) state.SkipWithError("markers missing");
 }
-BENCHMARK(BM_WindowImport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_WindowImport)
+    ->ArgName("markers")
+    ->Arg(MarkerTable::kCapacity / 4)
+    ->Arg(MarkerTable::kCapacity)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // Clear all of a full table by its button, repaint included.
 void BM_WindowClearAll(benchmark::State& state) {
@@ -280,7 +286,10 @@ BENCHMARK(BM_WindowRepaint)->ArgName("packed")->Arg(0)->Arg(1)->Unit(benchmark::
 
 // Open image of a 24-megapixel colour JPEG from the menu entry to the end of
 // the repaint: into a fresh window (replacing 0), or replacing the same
-// picture shown before (replacing 1).
+// picture shown before (replacing 1). After the first iteration the process
+// has freed a picture before, whose memory the next one reuses; a run of one
+// iteration of replacing 0 times the first open of a process, whose picture
+// takes fresh memory from the system (compare_window_open.sh does both).
 void BM_WindowOpenImage(benchmark::State& state) {
   const std::string& photo = PhotoJpeg();
   const bool replacing = state.range(0) != 0;
