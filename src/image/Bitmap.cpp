@@ -14,6 +14,8 @@
 #include <mutex>
 #endif
 
+#include "common/MemoryBudget.h"
+
 namespace punctara {
 
 namespace {
@@ -78,24 +80,28 @@ class LargeStores {
     if (spare_ == nullptr || spareLength_ < length || spareLength_ - length > length / 8) return nullptr;
     void* p = spare_;
     if (spareLength_ > length) ::munmap(static_cast<std::uint8_t*>(p) + length, spareLength_ - length);
-    spare_ = nullptr;
-    spareLength_ = 0;
+    SetSpare(nullptr, 0);
     return p;
   }
 
   void DropSpare() {
     std::lock_guard lock(mutex_);
     if (spare_ != nullptr) ::munmap(spare_, spareLength_);
-    spare_ = nullptr;
-    spareLength_ = 0;
+    SetSpare(nullptr, 0);
   }
 
   void Release(void* p, std::size_t length) {
     ::madvise(p, length, MADV_FREE);
     std::lock_guard lock(mutex_);
     if (spare_ != nullptr) ::munmap(spare_, spareLength_);
+    SetSpare(p, length);
+  }
+
+  // The memory rule counts the spare as room to be had.
+  void SetSpare(void* p, std::size_t length) {
     spare_ = p;
     spareLength_ = length;
+    SetSpareMemory(length);
   }
 
   std::mutex mutex_;
