@@ -26,7 +26,8 @@
 #include "common/FileIo.h"
 #include "image/ImageFiles.h"
 #include "image/JpegWriter.h"
-#include "../tests/support/TestFiles.h"
+#include "support/BmpBuilder.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -74,18 +75,24 @@ std::string ColourJpeg() {
   return path;
 }
 
+// An 8-bit BMP of the picture's red channel with a 256-entry table. The
+// program writes only 24- and 32-bit files, so it is built byte by byte.
 std::string EightBitBmp() {
   static const std::string path = [] {
     const Bitmap& source = Picture24();
-    Bitmap b(source.Width(), source.Height(), 8);
-    for (int i = 0; i < 256; ++i) {
-      b.Palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2), 0});
+    const auto stride = static_cast<std::size_t>(Bitmap::StrideFor(source.Width(), 8));
+    punctara::test::Bytes rows(stride * static_cast<std::size_t>(source.Height()), 0);
+    for (std::int32_t y = 0; y < source.Height(); ++y) {
+      std::uint8_t* row = rows.data() + static_cast<std::size_t>(source.Height() - 1 - y) * stride;  // bottom-up
+      for (std::int32_t x = 0; x < source.Width(); ++x) row[x] = source.Row(y)[x * 3 + 2];
     }
-    for (std::int32_t y = 0; y < b.Height(); ++y) {
-      for (std::int32_t x = 0; x < b.Width(); ++x) b.MutableRow(y)[x] = source.Row(y)[x * 3 + 2];
+    punctara::test::BmpBuilder file;
+    file.Info(source.Width(), source.Height(), 8).ColoursUsed(256).ImageSize(static_cast<std::uint32_t>(rows.size()));
+    for (int i = 0; i < 256; ++i) {
+      file.Colour(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2));
     }
     const std::string p = Folder() / "eight.bmp";
-    punctara::WriteBmpFile(p, b);
+    punctara::test::WriteBytes(p, file.Pixels(std::move(rows)).Build());
     return p;
   }();
   return path;

@@ -15,7 +15,7 @@
 
 #include "model/MarkerTable.h"
 #include "textio/MarkerTextFile.h"
-#include "../tests/support/TestFiles.h"
+#include "support/TestFiles.h"
 
 namespace {
 

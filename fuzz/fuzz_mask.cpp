@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const punctara::Bitmap mask = punctara::ReadBmp({data + 1, size - 1});
     punctara::Picture picture;
-    if (mode == 1) picture.GetBitmap();
+    if (mode == 1) picture.EnsureBitmap();
     if (mode == 2) picture.Assign(punctara::Bitmap(37, 23, 24));
     if (mode == 3) picture.Assign(punctara::Bitmap(19, 41, 32));
     punctara::OverlayMask(picture, {29, 17}, mask);

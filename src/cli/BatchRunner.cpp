@@ -3,7 +3,6 @@
 #include "BatchRunner.h"
 
 #include <array>
-#include <new>
 
 #include "common/Error.h"
 #include "document/Document.h"
@@ -35,14 +34,9 @@ bool Guarded(std::ostream& err, Step&& step) {
     return true;
   } catch (const PlainMessage& e) {
     ReportFailure(err, e.what());
-  } catch (const SilentAbort&) {
-    // The window shows nothing for this kind; the exit status still tells.
-  } catch (const Error& e) {
-    ReportFailure(err, ErrorBoxText(e.what()));
-  } catch (const std::bad_alloc&) {
-    ReportFailure(err, ErrorBoxText("Out of memory"));
-  } catch (const std::exception& e) {
-    ReportFailure(err, ErrorBoxText(e.what()));
+  } catch (...) {
+    // SilentAbort shows nothing, as in the window; the exit status still tells.
+    if (const auto message = FailureMessage(std::current_exception())) ReportFailure(err, *message);
   }
   return false;
 }

@@ -7,4 +7,18 @@ std::string ErrorBoxText(const std::string& message) {
   return message;
 }
 
+std::optional<std::string> FailureMessage(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const SilentAbort&) {
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return ErrorBoxText(kOutOfMemory);
+  } catch (const std::exception& e) {
+    return ErrorBoxText(e.what());
+  } catch (...) {
+    return ErrorBoxText("Unknown error");
+  }
+}
+
 }  // namespace punctara

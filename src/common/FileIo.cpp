@@ -7,33 +7,15 @@
 #include <unistd.h>
 
 #include "common/Error.h"
+#include "common/FileDescriptor.h"
 #include "common/SafeFile.h"
 
 namespace punctara {
 
-namespace {
-
-// Closes a descriptor when reading ends, failures included.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
-
 FileBytes ReadWholeFile(const std::string& path) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
-  if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (file.Fd() < 0 || ::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
     throw Error("Cannot open file " + path);
   }
   FileBytes bytes;
@@ -42,7 +24,7 @@ FileBytes ReadWholeFile(const std::string& path) {
   // Reads what the file held when it was opened; a file that shrinks meanwhile
   // is taken as far as it goes.
   while (bytes.Size < expected) {
-    const ssize_t n = ::read(file.Get(), bytes.Data.get() + bytes.Size, expected - bytes.Size);
+    const ssize_t n = ::read(file.Fd(), bytes.Data.get() + bytes.Size, expected - bytes.Size);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw Error("Stream read error");

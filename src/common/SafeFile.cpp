@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include "common/FolderOf.h"
+
 namespace punctara {
 
 namespace {
@@ -19,13 +21,6 @@ namespace {
 // As many links as the kernel follows before it gives up with ELOOP.
 constexpr int kMaxLinks = 40;
 constexpr int kTempAttempts = 100;
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 bool CanWrite(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
 

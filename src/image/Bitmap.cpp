@@ -166,8 +166,7 @@ Bitmap Bitmap::ForOverwrite(std::int32_t width, std::int32_t height, int bitsPer
 Bitmap Bitmap::Filled(std::int32_t width, std::int32_t height, int bitsPerPixel, Colour colour) {
   Bitmap bitmap = ForOverwrite(width, height, bitsPerPixel);
   if (bitmap.IsEmpty()) return bitmap;
-  const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-                                 static_cast<std::uint8_t>(colour), 0};
+  const std::uint8_t pixel[4] = {BlueOf(colour), GreenOf(colour), RedOf(colour), 0};
   const std::size_t step = static_cast<std::size_t>(bitsPerPixel) / 8;
   std::uint8_t* first = bitmap.pixels_.get();
   for (std::int32_t x = 0; x < bitmap.width_; ++x) std::memcpy(first + x * step, pixel, step);
@@ -188,23 +187,10 @@ std::uint8_t* Bitmap::MutableData() {
 }
 
 Colour Bitmap::PixelColour(std::int64_t x, std::int64_t y) const {
-  if (IsEmpty() || x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFFFFFFFF;
-  const std::uint8_t* row = Row(static_cast<std::int32_t>(y));
-  switch (bitsPerPixel_) {
-    case 8: {
-      const std::uint8_t index = row[x];
-      if (index >= Palette.size()) return 0;
-      const PaletteEntry& e = Palette[index];
-      return Colour{e.Red} | Colour{e.Green} << 8 | Colour{e.Blue} << 16;
-    }
-    case 24:
-    case 32: {
-      const std::uint8_t* p = row + x * (bitsPerPixel_ / 8);
-      return Colour{p[2]} | Colour{p[1]} << 8 | Colour{p[0]} << 16;
-    }
-    default:
-      return 0xFFFFFFFF;
-  }
+  if (IsEmpty() || x < 0 || y < 0 || x >= width_ || y >= height_) return kNoPixel;
+  if (bitsPerPixel_ != 24 && bitsPerPixel_ != 32) return kNoPixel;
+  const std::uint8_t* p = Row(static_cast<std::int32_t>(y)) + x * (bitsPerPixel_ / 8);
+  return ColourOf(p[2], p[1], p[0]);
 }
 
 }  // namespace punctara

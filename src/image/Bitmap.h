@@ -48,7 +48,10 @@ class Bitmap {
   // True while this bitmap and another share one pixel store.
   bool SharesPixelsWith(const Bitmap& other) const { return pixels_ && pixels_ == other.pixels_; }
 
-  // The colour of pixel (x, y) as 0x00BBGGRR, or 0xFFFFFFFF outside the bitmap.
+  // What a point without a pixel reads as: all bits set.
+  static constexpr Colour kNoPixel = 0xFFFFFFFF;
+  // The colour of pixel (x, y) of a 24- or 32-bit bitmap, the depths a
+  // picture holds, as 0x00BBGGRR; kNoPixel outside the bitmap or at another depth.
   Colour PixelColour(std::int64_t x, std::int64_t y) const;
 
   // Bytes a row of the given width and depth takes, padded to 4, or 0 when

@@ -433,12 +433,7 @@ Bitmap ReadBmp(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
 }
 
 Bitmap ReadBmpFile(const std::string& path, ProgressSink* progress) {
-  FileBytes bytes;
-  try {
-    bytes = ReadWholeFile(path);
-  } catch (const std::bad_alloc&) {
-    throw Error(kNotValid);
-  }
+  const FileBytes bytes = WithOutOfMemoryMessage(kNotValid, [&] { return ReadWholeFile(path); });
   return ReadBmp(bytes.View(), progress);
 }
 

@@ -2,10 +2,11 @@
 //
 // Writes the 14-byte file header, then a 40-byte info header (positive
 // height, rows bottom-up, no compression, 0 pixels per metre) with the
-// bitmap's own depth (24, 32, or 8 with its palette), the palette as colour
-// table whenever the bitmap carries one (colours used = its size, so a
-// 24-bit image opened from an 8-bit BMP or a grey JPEG keeps its table), and
-// the rows padded with zero bytes; 32-bit pixels get a fourth byte of 0.
+// bitmap's own depth (24 or 32, the depths of pictures and the marker bitmap;
+// any other is brought to 24 first), the palette as colour table whenever the
+// bitmap carries one (colours used = its size, so a 24-bit image opened from
+// an 8-bit BMP or a grey JPEG keeps its table), and the rows padded with zero
+// bytes; 32-bit pixels get a fourth byte of 0.
 // A bitmap of the OS/2 header style gets the 12-byte core header instead, at
 // 24 bits and without a colour table. An empty bitmap writes nothing.
 //
@@ -69,7 +70,7 @@ void WriteBmpFile(const std::string& path, const Bitmap& bitmap, const SafeFileS
   }
   const bool core = bitmap.Style == HeaderStyle::Os2 && bitmap.Width() <= 0xFFFF && bitmap.Height() <= 0xFFFF;
   Bitmap pixels = bitmap;  // shares the pixels unless a conversion is needed
-  if (core || (pixels.BitsPerPixel() == 8 && pixels.Palette.empty())) ConvertTo24(pixels);
+  if (core || pixels.BitsPerPixel() != 32) ConvertTo24(pixels);  // a 24-bit bitmap stays as it is
 
   const std::size_t colours = core ? 0 : std::min<std::size_t>(pixels.Palette.size(), 256);
   const std::uint32_t headerSize = core ? 12 : 40;

@@ -9,7 +9,8 @@
 
 namespace punctara {
 
-// Draws every marker, in table order, into an 8-, 24- or 32-bit bitmap.
+// Draws every marker, in table order, into a 24- or 32-bit bitmap; a bitmap
+// of another depth is left as it is.
 // Marker squares are in image coordinates; each circle is inscribed in the
 // rectangle left+1, top+1, left+width, top+height (right and bottom left out).
 void DrawMarkers(Bitmap& target, std::span<const Marker> markers);

@@ -185,13 +185,11 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
   ThrowIf(StartPhase(d, started));
   Bitmap bitmap;
   std::vector<JSAMPROW> rows;
-  try {
+  WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY), [&] {
     bitmap = Bitmap::ForOverwrite(static_cast<std::int32_t>(started.Width), static_cast<std::int32_t>(started.Height),
                                   started.Grey ? 8 : 24);
     rows.resize(started.Height);
-  } catch (const std::bad_alloc&) {
-    throw Error(JpegErrorText(JERR_OUT_OF_MEMORY));
-  }
+  });
   for (JDIMENSION y = 0; y < started.Height; ++y) rows[y] = bitmap.MutableRow(static_cast<std::int32_t>(y));
   ThrowIf(ReadRowsPhase(d, rows.data(), started.Cmyk, started.Inverted));
   if (started.Grey) {
@@ -206,12 +204,7 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
 }
 
 Bitmap ReadJpegFile(const std::string& path, ProgressSink* progress) {
-  FileBytes bytes;
-  try {
-    bytes = ReadWholeFile(path);
-  } catch (const std::bad_alloc&) {
-    throw Error(JpegErrorText(JERR_OUT_OF_MEMORY));
-  }
+  const FileBytes bytes = WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY), [&] { return ReadWholeFile(path); });
   CheckJpegHeader(bytes.View());
   return DecodeJpeg(bytes.View(), progress);
 }

@@ -136,12 +136,10 @@ void WriteJpegFile(const std::string& path, const Bitmap& bitmap, const SafeFile
   }
   Bitmap pixels = bitmap;
   std::vector<JSAMPROW> rows;
-  try {
+  WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY), [&] {
     ConvertTo24(pixels);
     rows.resize(static_cast<std::size_t>(pixels.Height()));
-  } catch (const std::bad_alloc&) {
-    throw Error(JpegErrorText(JERR_OUT_OF_MEMORY));
-  }
+  });
   // libjpeg only reads the rows it is given.
   for (std::int32_t y = 0; y < pixels.Height(); ++y) {
     rows[static_cast<std::size_t>(y)] = const_cast<JSAMPROW>(pixels.Row(y));

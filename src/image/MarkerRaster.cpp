@@ -99,9 +99,9 @@ inline void CopyRun(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
 
 PixelValue EncodeColour(Colour colour, int bytesPerPixel, std::uint8_t fourthByte) {
   PixelValue v;
-  v.Bytes[0] = static_cast<std::uint8_t>(colour >> 16);  // blue
-  v.Bytes[1] = static_cast<std::uint8_t>(colour >> 8);   // green
-  v.Bytes[2] = static_cast<std::uint8_t>(colour);        // red
+  v.Bytes[0] = BlueOf(colour);
+  v.Bytes[1] = GreenOf(colour);
+  v.Bytes[2] = RedOf(colour);
   v.Bytes[3] = bytesPerPixel == 4 ? fourthByte : 0;
   return v;
 }

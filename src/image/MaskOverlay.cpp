@@ -15,9 +15,8 @@ constexpr Colour kWhite = 0xFFFFFF;
 void OverlayMask(Picture& picture, ImageExtent controlSize, const Bitmap& mask) {
   // The white picture stands in for the true-colour screen's bitmap.
   if (picture.IsEmpty()) picture.Assign(Bitmap::Filled(controlSize.Width, controlSize.Height, 32, kWhite));
-  Bitmap& target = picture.GetBitmap();
+  Bitmap& target = picture.EnsureBitmap();  // 24 or 32 bits, as every picture
   if (target.IsEmpty() || mask.IsEmpty()) return;
-  if (target.BitsPerPixel() != 24 && target.BitsPerPixel() != 32) ConvertTo24(target);
   Bitmap source = mask;  // shares the pixels of a 24-bit mask
   ConvertTo24(source);
 

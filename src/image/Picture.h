@@ -1,5 +1,8 @@
 // The picture of the image control: empty at start, a bitmap from the first
-// time anything is put into it or anyone asks for its bitmap, never empty again.
+// time anything is put into it or anyone reads it as a bitmap, never empty
+// again. It holds 24 or 32 bits per pixel (an opened image's colour table
+// stays with it as its palette), so what draws, renders or reads its pixels
+// needs no other depth.
 #pragma once
 
 #include "image/Bitmap.h"
@@ -8,20 +11,20 @@ namespace punctara {
 
 class Picture {
  public:
-  // True until something was put into the picture or its bitmap was asked for.
+  // True until something was put into the picture or it was read as a bitmap.
   bool IsEmpty() const { return empty_; }
-  // The picture's bitmap; an empty picture first becomes a 0 x 0 bitmap.
-  Bitmap& GetBitmap() {
+  // The picture as a bitmap, for reading its pixels or drawing on it. Reading
+  // a picture this way makes it a bitmap: an empty picture first becomes a
+  // 0 x 0 one, which a later mask then finds instead of an empty picture.
+  Bitmap& EnsureBitmap() {
     empty_ = false;
     return bitmap_;
   }
   // Looks at the pixels without changing the state (painting, saving).
   const Bitmap& Peek() const { return bitmap_; }
-  // Replaces the content.
-  void Assign(Bitmap bitmap) {
-    bitmap_ = std::move(bitmap);
-    empty_ = false;
-  }
+  // Replaces the content; a bitmap of another depth than 24 or 32 is brought
+  // to 24 bits first. Throws std::bad_alloc when that conversion cannot be held.
+  void Assign(Bitmap bitmap);
 
  private:
   bool empty_ = true;

@@ -2,7 +2,6 @@
 #include "image/ViewRenderer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace punctara {
@@ -22,34 +21,27 @@ void FillPixels(std::uint8_t* row, std::int64_t x0, std::int64_t x1, std::uint32
   for (std::uint8_t* p = row + x0 * 4; x0 < x1; ++x0, p += 4) std::memcpy(p, &value, 4);
 }
 
-// One picture row, columns [x0, x1) of the frame, from picture column x0 - originX.
+// Frame columns [x0, x1) from picture pixels of `step` bytes starting at `s`;
+// the step is a constant so that each depth gets a loop of its own.
+template <std::int64_t step>
+void CopyPixels(std::uint8_t* out, const std::uint8_t* s, std::int64_t x0, std::int64_t x1) {
+  for (std::uint8_t* p = out + x0 * 4; x0 < x1; ++x0, s += step, p += 4) {
+    p[0] = s[0];
+    p[1] = s[1];
+    p[2] = s[2];
+    p[3] = kOpaque;
+  }
+}
+
+// One row of a 24- or 32-bit picture, columns [x0, x1) of the frame, from
+// picture column x0 - originX.
 void CopyRow(std::uint8_t* out, const Bitmap& picture, std::int32_t pictureRow, std::int64_t x0, std::int64_t x1,
-             std::int64_t originX, const std::array<std::uint32_t, 256>& palette) {
+             std::int64_t originX) {
   const std::uint8_t* in = picture.Row(pictureRow);
-  std::uint8_t* p = out + x0 * 4;
-  std::int64_t sx = x0 - originX;
-  switch (picture.BitsPerPixel()) {
-    case 24:
-      for (const std::uint8_t* s = in + sx * 3; x0 < x1; ++x0, s += 3, p += 4) {
-        p[0] = s[0];
-        p[1] = s[1];
-        p[2] = s[2];
-        p[3] = kOpaque;
-      }
-      break;
-    case 32:
-      for (const std::uint8_t* s = in + sx * 4; x0 < x1; ++x0, s += 4, p += 4) {
-        p[0] = s[0];
-        p[1] = s[1];
-        p[2] = s[2];
-        p[3] = kOpaque;
-      }
-      break;
-    case 8:
-      for (; x0 < x1; ++x0, ++sx, p += 4) std::memcpy(p, &palette[in[sx]], 4);
-      break;
-    default:
-      break;
+  if (picture.BitsPerPixel() == 24) {
+    CopyPixels<3>(out, in + (x0 - originX) * 3, x0, x1);
+  } else {
+    CopyPixels<4>(out, in + (x0 - originX) * 4, x0, x1);
   }
 }
 
@@ -72,17 +64,10 @@ ContentSize ContentExtent(ImageExtent image, const MarkerReach& reach) {
 void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers,
                 std::int64_t originX, std::int64_t originY, Colour background, MarkerRaster& raster) {
   if (frame.Pixels == nullptr || frame.BytesPerPixel != 4 || frame.Width <= 0 || frame.Height <= 0) return;
-  const std::uint32_t fillBackground = FramePixel(static_cast<std::uint8_t>(background >> 16),
-                                                  static_cast<std::uint8_t>(background >> 8),
-                                                  static_cast<std::uint8_t>(background));
+  const std::uint32_t fillBackground = FramePixel(BlueOf(background), GreenOf(background), RedOf(background));
+  // A picture holds 24 or 32 bits (see Picture); nothing else is shown.
   const int bits = picture.BitsPerPixel();
-  const bool drawable = !picture.IsEmpty() && (bits == 8 || bits == 24 || bits == 32);
-  // Indices past the palette read as black, as the readout reads them.
-  std::array<std::uint32_t, 256> palette;
-  palette.fill(FramePixel(0, 0, 0));
-  if (bits == 8)
-    for (std::size_t i = 0; i < picture.Palette.size() && i < palette.size(); ++i)
-      palette[i] = FramePixel(picture.Palette[i].Blue, picture.Palette[i].Green, picture.Palette[i].Red);
+  const bool drawable = !picture.IsEmpty() && (bits == 24 || bits == 32);
 
   const std::int64_t width = frame.Width;
   const std::int64_t x0 = drawable ? std::clamp<std::int64_t>(originX, 0, width) : 0;
@@ -95,7 +80,7 @@ void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<cons
       continue;
     }
     FillPixels(row, 0, x0, fillBackground);
-    CopyRow(row, picture, static_cast<std::int32_t>(pictureRow), x0, x1, originX, palette);
+    CopyRow(row, picture, static_cast<std::int32_t>(pictureRow), x0, x1, originX);
     FillPixels(row, x1, width, fillBackground);
   }
 

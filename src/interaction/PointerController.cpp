@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/Wrap32.h"
+
 namespace punctara {
 
 namespace {
 
 constexpr std::int32_t kWheelDelta = 120;
 constexpr std::int32_t kWheelStep = 5;
-
-std::int32_t Wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
 std::int32_t Saturate32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
@@ -164,13 +164,12 @@ void PointerController::DragMarker(std::int32_t position, std::int64_t x, std::i
 }
 
 void PointerController::Readout(std::int64_t x, std::int64_t y) {
-  // Reading pixels turns an empty picture into a 0 x 0 bitmap; outside the
-  // bitmap every channel reads 255.
-  const Colour colour = picture_.GetBitmap().PixelColour(x, y);
+  // Outside the bitmap every channel reads 255.
+  const Colour colour = picture_.EnsureBitmap().PixelColour(x, y);
   ReadoutTexts texts;
-  texts.R = "R: " + std::to_string(colour & 0xFF);
-  texts.G = "G: " + std::to_string((colour >> 8) & 0xFF);
-  texts.B = "B: " + std::to_string((colour >> 16) & 0xFF);
+  texts.R = "R: " + std::to_string(RedOf(colour));
+  texts.G = "G: " + std::to_string(GreenOf(colour));
+  texts.B = "B: " + std::to_string(BlueOf(colour));
   texts.Position = std::to_string(x) + "," + std::to_string(y);
   host_.ShowReadout(texts);
 }

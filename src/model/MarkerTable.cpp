@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
+#include "common/Wrap32.h"
+
 namespace punctara {
 
 namespace {
-
-// Stored coordinates are 32-bit; arithmetic that may leave that range (a huge
-// typed size) wraps as 32-bit arithmetic would, which keeps every centre exact
-// when the size changes back.
-std::int32_t Wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
 std::int64_t Limit(std::int64_t v, std::int64_t low, std::int64_t high) {
   return std::max(low, std::min(v, high));

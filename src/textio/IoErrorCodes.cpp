@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include "common/FolderOf.h"
+
 namespace punctara {
 
 namespace {
@@ -12,10 +14,8 @@ std::string OwnNumberMessage(int code) { return "I/O error " + std::to_string(co
 
 // True when the folder that would hold `path` exists.
 bool FolderExists(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   struct stat st {};
-  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/FileDescriptor.h"
 #include "common/SafeFile.h"
 #include "textio/IoErrorCodes.h"
 
@@ -58,27 +59,6 @@ class LineWriter {
   std::size_t used_ = 0;
 };
 
-// Closes the descriptor on every way out of a read.
-class InputFile {
- public:
-  explicit InputFile(int fd) : fd_(fd) {}
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  ~InputFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Fd() const { return fd_; }
-  // Returns 0 or the errno of the close.
-  int Close() {
-    const int result = ::close(fd_) == 0 ? 0 : errno;
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 void WriteMarkerTextFile(const std::string& path, const MarkerTable& table) {
@@ -108,7 +88,7 @@ void WriteMarkerTextFile(const std::string& path, const MarkerTable& table, Safe
 void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink, ProgressSink* progress) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw IoErrorFromErrno(errno, path);
-  InputFile file(fd);
+  FileDescriptor file(fd);
   struct stat info {};
   const bool sized = progress != nullptr && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
   ProgressMeter meter(progress, sized ? static_cast<std::uint64_t>(info.st_size) : 0);

@@ -2,7 +2,6 @@
 #include "CommandGuard.h"
 
 #include <exception>
-#include <new>
 
 #include "MessageSink.h"
 #include "common/Error.h"
@@ -51,21 +50,16 @@ void CommandGuard::RunGuarded(const std::function<void()>& command) noexcept {
       // Ending a capture must not hide the failure being reported.
     }
     try {
-      std::rethrow_exception(failure);
-    } catch (const SilentAbort&) {
-    } catch (const std::bad_alloc&) {
-      Report("Out of memory");
-    } catch (const std::exception& e) {
-      Report(e.what());
+      if (const auto message = FailureMessage(failure)) Report(*message);
     } catch (...) {
-      Report("Unknown error");
+      // Not even the message could be made; the loop goes on.
     }
   }
 }
 
 void CommandGuard::Report(const std::string& message) noexcept {
   try {
-    messages_.ShowError(title_, QString::fromStdString(ErrorBoxText(message)));
+    messages_.ShowError(title_, QString::fromStdString(message));
   } catch (...) {
     // Nothing is left to tell the user with; the loop goes on.
   }

@@ -177,8 +177,8 @@ void ScrollBox::paintEvent(QPaintEvent*) {
   try {
     if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
     if (frame_.isNull()) throw std::bad_alloc();
-    const Colour background = static_cast<Colour>(window.red()) | static_cast<Colour>(window.green()) << 8 |
-                              static_cast<Colour>(window.blue()) << 16;
+    const Colour background = ColourOf(static_cast<std::uint8_t>(window.red()),
+                                       static_cast<std::uint8_t>(window.green()), static_cast<std::uint8_t>(window.blue()));
     RenderFrame({frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(), size.height(), 4},
                 background);
     painter.drawImage(0, 0, frame_);

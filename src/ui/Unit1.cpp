@@ -50,7 +50,7 @@ constexpr std::array<int, kClassCount> kCounterLefts = {72, 128, 184, 240};
 constexpr std::array<int, kClassCount> kClassButtonLefts = {296, 320, 344, 368};
 constexpr int kLabelSpacing = 3;
 
-QColor ScreenColour(Colour colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
+QColor ScreenColour(Colour colour) { return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)); }
 
 std::string LocalPath(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
 
@@ -176,49 +176,66 @@ void TForm1::BuildPanel() {
   Label2->move(8, 16);
   Label2->adjustSize();  // labels take the size of their text
 
+  // Class by class: its counter field with its letter, then its button.
   for (int i = 0; i < kClassCount; ++i) {
     const auto cls = static_cast<MarkerClass>(i);
-    const auto index = static_cast<std::size_t>(i);
-    const QString letter(QLatin1Char(ClassLetter(cls)));
-    QPalette classPalette = palette();
-    classPalette.setColor(QPalette::WindowText, ScreenColour(ClassColour(cls)));
-    classPalette.setColor(QPalette::ButtonText, ScreenColour(ClassColour(cls)));
-
-    auto* counter = new QLineEdit(QStringLiteral("0"), Panel1);
-    counter->setReadOnly(true);
-    counter->setFocusPolicy(Qt::ClickFocus);  // no tab stop, but a click selects for copying
-    counter->setFont(CounterFont());
-    // One pixel of the edit's inner margin on each side goes to the digits, so
-    // that the largest count fits the field without scrolling.
-    counter->setTextMargins(-1, 0, -1, 0);
-    QPalette face = counter->palette();
-    face.setColor(QPalette::Base, palette().color(QPalette::Button));
-    counter->setPalette(face);
-    const QRect field(kCounterLefts[index], 8, 33, 21);
-    counter->setGeometry(field);
-    counter->installEventFilter(this);
-    counters_[index] = counter;
-
-    auto* label = new QLabel(letter, Panel1);
-    label->setPalette(classPalette);
-    label->setAlignment(Qt::AlignCenter);
-    const QSize labelSize = kCounterLabelSizes[index];
-    label->setGeometry(field.left() - labelSize.width() - kLabelSpacing,
-                       field.top() + (field.height() - labelSize.height()) / 2, labelSize.width(), labelSize.height());
-    counterLabels_[index] = label;
-
-    auto* button = new QToolButton(Panel1);
-    button->setText(letter);
-    button->setPalette(classPalette);
-    button->setCheckable(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setGeometry(kClassButtonLefts[index], 8, 23, 22);
-    classButtons_[index] = button;
+    BuildCounter(cls);
+    BuildClassButton(cls);
   }
   CounterR = counters_[0];
   CounterG = counters_[1];
   CounterB = counters_[2];
   CounterK = counters_[3];
+  GroupClassButtons();
+  BuildClearButton();
+  BuildSizeField();
+}
+
+QPalette TForm1::ClassPalette(MarkerClass cls) const {
+  QPalette classPalette = palette();
+  classPalette.setColor(QPalette::WindowText, ScreenColour(ClassColour(cls)));
+  classPalette.setColor(QPalette::ButtonText, ScreenColour(ClassColour(cls)));
+  return classPalette;
+}
+
+void TForm1::BuildCounter(MarkerClass cls) {
+  const auto index = static_cast<std::size_t>(Ordinal(cls));
+  auto* counter = new QLineEdit(QStringLiteral("0"), Panel1);
+  counter->setReadOnly(true);
+  counter->setFocusPolicy(Qt::ClickFocus);  // no tab stop, but a click selects for copying
+  counter->setFont(CounterFont());
+  // One pixel of the edit's inner margin on each side goes to the digits, so
+  // that the largest count fits the field without scrolling.
+  counter->setTextMargins(-1, 0, -1, 0);
+  QPalette face = counter->palette();
+  face.setColor(QPalette::Base, palette().color(QPalette::Button));
+  counter->setPalette(face);
+  const QRect field(kCounterLefts[index], 8, 33, 21);
+  counter->setGeometry(field);
+  counter->installEventFilter(this);
+  counters_[index] = counter;
+
+  auto* label = new QLabel(QString(QLatin1Char(ClassLetter(cls))), Panel1);
+  label->setPalette(ClassPalette(cls));
+  label->setAlignment(Qt::AlignCenter);
+  const QSize labelSize = kCounterLabelSizes[index];
+  label->setGeometry(field.left() - labelSize.width() - kLabelSpacing,
+                     field.top() + (field.height() - labelSize.height()) / 2, labelSize.width(), labelSize.height());
+  counterLabels_[index] = label;
+}
+
+void TForm1::BuildClassButton(MarkerClass cls) {
+  const auto index = static_cast<std::size_t>(Ordinal(cls));
+  auto* button = new QToolButton(Panel1);
+  button->setText(QString(QLatin1Char(ClassLetter(cls))));
+  button->setPalette(ClassPalette(cls));
+  button->setCheckable(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setGeometry(kClassButtonLefts[index], 8, 23, 22);
+  classButtons_[index] = button;
+}
+
+void TForm1::GroupClassButtons() {
   SpeedButtonR = classButtons_[0];
   SpeedButtonG = classButtons_[1];
   SpeedButtonB = classButtons_[2];
@@ -234,7 +251,9 @@ void TForm1::BuildPanel() {
     connect(classButtons_[i], &QToolButton::clicked, this,
             [this, handler = classHandlers[i]] { RunCommand([this, handler] { (this->*handler)(); }); });
   }
+}
 
+void TForm1::BuildClearButton() {
   ClearButton = new QPushButton(ClearGlyph(), QStringLiteral("Clear all"), Panel1);
   ClearButton->setIconSize(QSize(18, 18));
   ClearButton->setFont(SansSerifFont(13));
@@ -242,7 +261,9 @@ void TForm1::BuildPanel() {
   ClearButton->setAutoDefault(false);
   ClearButton->setGeometry(408, 8, 81, 25);
   connect(ClearButton, &QPushButton::clicked, this, [this] { RunCommand([this] { ClearButtonClick(); }); });
+}
 
+void TForm1::BuildSizeField() {
   Label1 = new QLabel(QStringLiteral("Point size"), Panel1);
   Label1->setFont(SansSerifFont(11));
   Label1->setGeometry(504, 16, 45, 13);

@@ -134,7 +134,15 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
  private:
   // DocumentObserver: the counter fields show the counters that changed.
   void DocumentChanged(const DocumentChange& change) override;
+  // The tool panel, built by control group.
   void BuildPanel();
+  void BuildCounter(MarkerClass cls);
+  void BuildClassButton(MarkerClass cls);
+  void GroupClassButtons();
+  void BuildClearButton();
+  void BuildSizeField();
+  // The palette that draws a class's letter in its colour.
+  QPalette ClassPalette(MarkerClass cls) const;
   void BuildMenu();
   void BuildStatusBar();
   QAction* AddMenuEntry(QMenu* menu, const QString& caption, const QKeySequence& shortcut, const QString& hint,

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "../image/BmpBuilder.h"
+#include "support/BmpBuilder.h"
 #include "HostileHelpers.h"
 #include "common/MemoryBudget.h"
 #include "image/BmpReader.h"

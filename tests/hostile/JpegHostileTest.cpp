@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../image/JpegFixture.h"
+#include "support/JpegFixture.h"
 #include "HostileHelpers.h"
 #include "JpegSegments.h"
 #include "image/ImageFiles.h"

@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <iostream>
 
-#include "../image/BmpBuilder.h"
-#include "../image/JpegFixture.h"
+#include "support/BmpBuilder.h"
+#include "support/JpegFixture.h"
 #include "HostileHelpers.h"
 #include "JpegSegments.h"
 #include "common/Error.h"

@@ -13,18 +13,14 @@
 #include "common/Error.h"
 #include "model/MarkerTable.h"
 #include "textio/MarkerTextFile.h"
-#include "support/ChunkedSource.h"
+#include "support/MarkerTextOutcome.h"
 
 namespace punctara::hostile {
 namespace {
 
-struct Placed {
-  MarkerClass cls;
-  std::int32_t x, y;
-  bool operator==(const Placed&) const = default;
-};
-
-void PrintTo(const Placed& p, std::ostream* os) { *os << ClassLetter(p.cls) << "(" << p.x << ", " << p.y << ")"; }
+using test::Outcome;
+using test::Placed;
+using test::ReadInChunks;
 
 struct Document {
   ImageExtent extent{1000, 800};
@@ -36,12 +32,6 @@ std::vector<Placed> PlacedIn(const MarkerTable& table) {
   for (const Marker& m : table.Markers()) out.push_back({*ClassOfColour(m.FillColour), CentreX(m), CentreY(m)});
   return out;
 }
-
-struct Outcome {
-  std::vector<Placed> placed;
-  int code = 0;
-  std::string message;
-};
 
 // Imports `path` into a table that already holds two markers.
 Outcome Import(const std::string& path) {
@@ -115,18 +105,6 @@ TEST(MarkerTextHostileTest, EachFileEndsInItsMarkersAndCode) {
     EXPECT_EQ(out.code, row.code);
     EXPECT_EQ(out.message, row.code == 0 ? "" : "Invalid numeric input");
   }
-}
-
-// Reads `text` handing it out `chunk` bytes at a time.
-Outcome ReadInChunks(const std::string& text, std::size_t chunk) {
-  Outcome out;
-  const ByteSource source = test::ChunkedSource(text, chunk);
-  try {
-    ReadMarkerText(source, [&](MarkerClass c, std::int32_t x, std::int32_t y) { out.placed.push_back({c, x, y}); });
-  } catch (const IoError& e) {
-    out.code = e.Code();
-  }
-  return out;
 }
 
 // Marker text wrapped in noise: marker lines with blanks of every kind,

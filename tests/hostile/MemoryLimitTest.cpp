@@ -11,8 +11,8 @@
 #include <optional>
 #include <random>
 
-#include "../image/BmpBuilder.h"
-#include "../image/JpegFixture.h"
+#include "support/BmpBuilder.h"
+#include "support/JpegFixture.h"
 #include "HostileHelpers.h"
 #include "JpegSegments.h"
 #include "image/ImageFiles.h"

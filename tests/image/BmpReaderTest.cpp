@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "AllocationProbe.h"
-#include "BmpBuilder.h"
+#include "support/BmpBuilder.h"
 #include "ProgressRecorder.h"
 #include "common/Error.h"
 #include "support/TestFiles.h"
@@ -166,10 +166,7 @@ TEST(BmpReaderTest, ReportsTheRowsDoneAndDecodesTheSameWithAProgressSink) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test::ProgressRecorder progress;
-    const Bitmap reported = ReadBmp(c.file, &progress);
-    test::ExpectCompleteReports(progress, kRows);
-    EXPECT_TRUE(test::SamePixels(reported, ReadBmp(c.file)));
+    test::ExpectRowsReportedAndSamePicture(kRows, [&](ProgressSink* progress) { return ReadBmp(c.file, progress); });
   }
 }
 
@@ -262,8 +259,9 @@ class DataLimit {
     ::getrlimit(RLIMIT_DATA, &saved_);
     unsigned long long pages[7] = {};
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-      for (auto& p : pages)
+      for (auto& p : pages) {
         if (std::fscanf(f, "%llu", &p) != 1) break;
+      }
       std::fclose(f);
     }
     rlimit lower = saved_;

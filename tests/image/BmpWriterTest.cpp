@@ -11,7 +11,7 @@
 
 #include <cerrno>
 
-#include "BmpBuilder.h"
+#include "support/BmpBuilder.h"
 #include "ProgressRecorder.h"
 #include "common/Error.h"
 #include "common/SafeFile.h"
@@ -50,8 +50,6 @@ TEST(BmpWriterTest, HeadersFollowTheBitmapKind) {
   Bitmap os2 = Counting(3, 2, 24);
   os2.Style = HeaderStyle::Os2;
   os2.Palette = GreyPalette(16);
-  Bitmap eight = Counting(3, 2, 8);
-  eight.Palette = GreyPalette(2);
   const struct {
     const char* name;
     Bitmap bitmap;
@@ -61,7 +59,6 @@ TEST(BmpWriterTest, HeadersFollowTheBitmapKind) {
       {"24-bit keeping an 8-bit source's table", fromEightBit, 40, 1078, 24, 256, 12},
       {"24-bit keeping a grey JPEG's map", fromGreyJpeg, 40, 998, 24, 236, 12},
       {"32-bit marker bitmap", Counting(3, 2, 32), 40, 54, 32, 0, 12},
-      {"8-bit with its palette", eight, 40, 62, 8, 2, 4},
       {"OS/2 style", os2, 12, 26, 24, 0, 12},
   };
   test::ScratchFolder folder;
@@ -152,12 +149,8 @@ TEST(BmpWriterTest, WhatIsReadIsWrittenBackWithTheSamePixels) {
 TEST(BmpWriterTest, ReportsTheRowsWrittenAndWritesTheSameFileWithAProgressSink) {
   // Large enough to go out in several pieces.
   const Bitmap big = Counting(1000, 1000, 24);
-  test::ScratchFolder folder;
-  test::ProgressRecorder progress;
-  WriteBmpFile(folder / "reported.bmp", big, {}, &progress);
-  test::ExpectCompleteReports(progress, 1000);
-  WriteBmpFile(folder / "plain.bmp", big);
-  EXPECT_EQ(test::ReadBytes(folder / "reported.bmp"), test::ReadBytes(folder / "plain.bmp"));
+  test::ExpectRowsReportedAndSameFile(
+      1000, ".bmp", [&](const std::string& path, ProgressSink* progress) { WriteBmpFile(path, big, {}, progress); });
 }
 
 TEST(BmpWriterTest, TargetThatCannotBeCreatedIsNamed) {

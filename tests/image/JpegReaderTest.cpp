@@ -8,8 +8,8 @@
 #include <set>
 
 #include "AllocationProbe.h"
-#include "BmpBuilder.h"
-#include "JpegFixture.h"  // jpeglib.h, whose configuration jerror.h needs first
+#include "support/BmpBuilder.h"
+#include "support/JpegFixture.h"  // jpeglib.h, whose configuration jerror.h needs first
 #include "ProgressRecorder.h"
 #include <jerror.h>
 #include "common/Error.h"
@@ -150,10 +150,7 @@ TEST(JpegReaderTest, ReportsTheRowsDoneAndDecodesTheSameWithAProgressSink) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test::ProgressRecorder progress;
-    const Bitmap reported = DecodeJpeg(c.bytes, &progress);
-    test::ExpectCompleteReports(progress, kRows);
-    EXPECT_TRUE(test::SamePixels(reported, DecodeJpeg(c.bytes)));
+    test::ExpectRowsReportedAndSamePicture(kRows, [&](ProgressSink* progress) { return DecodeJpeg(c.bytes, progress); });
   }
 }
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "JpegFixture.h"
+#include "support/JpegFixture.h"
 #include "ProgressRecorder.h"
 #include "common/Error.h"
 #include "common/SafeFile.h"
@@ -117,12 +117,8 @@ TEST(JpegWriterTest, ReportsTheRowsCompressedAndWritesTheSameFileWithAProgressSi
   Bitmap tall(50, 900, 24);
   for (std::int32_t y = 0; y < tall.Height(); ++y)
     for (std::int32_t x = 0; x < 150; ++x) tall.MutableRow(y)[x] = static_cast<std::uint8_t>(x * y);
-  test::ScratchFolder folder;
-  test::ProgressRecorder progress;
-  WriteJpegFile(folder / "reported.jpg", tall, {}, &progress);
-  test::ExpectCompleteReports(progress, 900);
-  WriteJpegFile(folder / "plain.jpg", tall);
-  EXPECT_EQ(test::ReadBytes(folder / "reported.jpg"), test::ReadBytes(folder / "plain.jpg"));
+  test::ExpectRowsReportedAndSameFile(
+      900, ".jpg", [&](const std::string& path, ProgressSink* progress) { WriteJpegFile(path, tall, {}, progress); });
 }
 
 TEST(JpegWriterTest, EmptyBitmapWritesZeroBytes) {

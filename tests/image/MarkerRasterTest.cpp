@@ -282,15 +282,5 @@ TEST(DrawMarkers, CopiesSharedPixelsOnlyWhenAMarkerLands) {
   EXPECT_EQ(image.PixelColour(20, 20), kWhite);
 }
 
-TEST(DrawMarkers, EightBitTargetsTakeTheNearestPaletteEntry) {
-  Bitmap b(20, 20, 8);
-  b.Palette = {{255, 255, 255, 0}, {10, 10, 10, 0}, {0, 0, 200, 0}, {0, 0, 250, 0}};  // blue, green, red
-  const Marker m{0, 0, 20, 20, kRed};
-  DrawMarkers(b, std::span(&m, 1));
-  EXPECT_EQ(b.Row(10)[10], 3);  // red 250 is nearest to red 255
-  EXPECT_EQ(b.Row(10)[1], 1);   // the darkest entry stands for black
-  EXPECT_EQ(b.Row(0)[0], 0);    // untouched
-}
-
 }  // namespace
 }  // namespace punctara

@@ -87,7 +87,7 @@ TEST(MaskOverlayTest, EmptyPictureFirstBecomesWhiteAtTheControlSize) {
 
 TEST(MaskOverlayTest, ZeroSizedPictureOrMaskDrawsNothing) {
   Picture zero;
-  zero.GetBitmap();  // the status read-out made it a 0 x 0 bitmap
+  zero.EnsureBitmap();  // the status read-out made it a 0 x 0 bitmap
   OverlayMask(zero, {625, 385}, Solid(3, 3, 0));
   EXPECT_TRUE(zero.Peek().IsEmpty());
 

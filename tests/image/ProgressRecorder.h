@@ -1,16 +1,19 @@
-// A progress sink that keeps every report, and the check that a complete
-// piece of work reported the way a progress display relies on.
+// A progress sink that keeps every report, the check that a complete piece of
+// work reported the way a progress display relies on, and the checks that a
+// codec reports its rows without changing what it decodes or writes.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "common/Progress.h"
 #include "image/Bitmap.h"
+#include "support/TestFiles.h"
 
 namespace punctara::test {
 
@@ -49,6 +52,28 @@ inline bool SamePixels(const Bitmap& a, const Bitmap& b) {
   for (std::int32_t y = 0; y < a.Height(); ++y)
     if (std::memcmp(a.Row(y), b.Row(y), a.Stride()) != 0) return false;
   return true;
+}
+
+// Decodes once with a recording sink and once without: the reports are those
+// of `rows` complete rows, and both pictures are the same.
+template <typename Decode>
+void ExpectRowsReportedAndSamePicture(std::uint64_t rows, Decode decode) {
+  ProgressRecorder progress;
+  const Bitmap reported = decode(&progress);
+  ExpectCompleteReports(progress, rows);
+  EXPECT_TRUE(SamePixels(reported, decode(nullptr)));
+}
+
+// Writes a file of `extension` once with a recording sink and once without:
+// the reports are those of `rows` complete rows, and both files are the same.
+template <typename Write>
+void ExpectRowsReportedAndSameFile(std::uint64_t rows, const std::string& extension, Write write) {
+  ScratchFolder folder;
+  ProgressRecorder progress;
+  write(folder / ("reported" + extension), &progress);
+  ExpectCompleteReports(progress, rows);
+  write(folder / ("plain" + extension), nullptr);
+  EXPECT_EQ(ReadBytes(folder / ("reported" + extension)), ReadBytes(folder / ("plain" + extension)));
 }
 
 }  // namespace punctara::test

@@ -11,40 +11,14 @@
 #include <vector>
 
 #include "common/Error.h"
-#include "support/ChunkedSource.h"
+#include "support/MarkerTextOutcome.h"
 
 namespace punctara {
 namespace {
 
-struct Placed {
-  MarkerClass cls;
-  std::int32_t x, y;
-  bool operator==(const Placed&) const = default;
-};
-
-void PrintTo(const Placed& p, std::ostream* os) {
-  *os << ClassLetter(p.cls) << "(" << p.x << ", " << p.y << ")";
-}
-
-struct Outcome {
-  std::vector<Placed> placed;
-  int code = 0;  // 0, or the IoError's code
-  std::string message;
-};
-
-// Hands out `text` at most `chunk` bytes at a time, so that every rule is
-// also exercised across the edges of the reader's buffer.
-Outcome Read(const std::string& text, std::size_t chunk) {
-  Outcome out;
-  const ByteSource source = test::ChunkedSource(text, chunk);
-  try {
-    ReadMarkerText(source, [&](MarkerClass c, std::int32_t x, std::int32_t y) { out.placed.push_back({c, x, y}); });
-  } catch (const IoError& e) {
-    out.code = e.Code();
-    out.message = e.what();
-  }
-  return out;
-}
+using test::Outcome;
+using test::Placed;
+using test::ReadInChunks;
 
 std::string WithCrLf(const std::string& text) {
   std::string out;
@@ -134,7 +108,7 @@ TEST(MarkerTextReader, LinesAndWhatTheyPlace) {
     for (const auto& [variant, text] : variants) {
       for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
         SCOPED_TRACE(std::string(c.name) + " / " + variant + " / chunk " + std::to_string(chunk));
-        const Outcome out = Read(text, chunk);
+        const Outcome out = ReadInChunks(text, chunk);
         EXPECT_EQ(out.placed, c.placed);
         EXPECT_EQ(out.code, c.code);
         if (c.code == kBad) {
@@ -148,7 +122,7 @@ TEST(MarkerTextReader, LinesAndWhatTheyPlace) {
 TEST(MarkerTextReader, LinesLongerThanAnyBufferAreSkippedWhole) {
   const std::string longComment = ";" + std::string(300000, 'c') + "\n";
   const std::string longBlankRun = "R" + std::string(300000, ' ') + "4 5 " + std::string(200000, 'z') + "\n";
-  const Outcome out = Read(longComment + longBlankRun + "G 6 7\n" + longComment + "\x1a" + "B 1 1\n", 1 << 20);
+  const Outcome out = ReadInChunks(longComment + longBlankRun + "G 6 7\n" + longComment + "\x1a" + "B 1 1\n", 1 << 20);
   EXPECT_EQ(out.code, 0);
   EXPECT_EQ(out.placed, (std::vector<Placed>{{R, 4, 5}, {G, 6, 7}}));
 }

@@ -37,33 +37,19 @@
 #include "ScrollBox.h"
 #include "SpinEdit.h"
 #include "UiTestDoubles.h"
-#include "../image/JpegFixture.h"
+#include "support/BmpBuilder.h"
+#include "support/JpegFixture.h"
 #include "common/Error.h"
 #include "image/ImageFiles.h"
 
 namespace punctara {
 namespace {
 
-// A 24-bit bottom-up BMP of one colour.
+// A 24-bit bottom-up BMP of one colour, grey 0x808080.
 void WriteBmp(const QString& path, int width, int height) {
-  const int stride = (width * 3 + 3) / 4 * 4;
-  QByteArray bytes(54 + stride * height, '\0');
-  const auto put = [&](int at, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  };
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  put(2, static_cast<std::uint32_t>(bytes.size()), 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, static_cast<std::uint32_t>(width), 4);
-  put(22, static_cast<std::uint32_t>(height), 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  for (int i = 54; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x80);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
+  const std::size_t stride = Bitmap::StrideFor(width, 24);
+  test::WriteBytes(QFile::encodeName(path).toStdString(),
+                   test::BmpBuilder().Info(width, height, 24).Pixels(test::Bytes(stride * static_cast<std::size_t>(height), 0x80)).Build());
 }
 
 class TForm1Test : public ::testing::Test {
