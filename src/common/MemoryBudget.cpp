@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -13,6 +14,8 @@ namespace punctara {
 namespace {
 
 constexpr std::uint64_t kUnlimited = std::numeric_limits<std::uint64_t>::max();
+
+std::atomic<std::uint64_t> spareBytes{0};
 
 // MemAvailable of /proc/meminfo in bytes; unlimited where it cannot be read.
 std::uint64_t KernelAvailable() {
@@ -59,6 +62,9 @@ std::uint64_t ObtainableMemory() {
   std::uint64_t result = KernelAvailable();
   std::uint64_t virtualBytes = 0, dataBytes = 0;
   if (PresentUse(virtualBytes, dataBytes)) {
+    const std::uint64_t spare = spareBytes.load(std::memory_order_relaxed);
+    virtualBytes -= std::min(spare, virtualBytes);
+    dataBytes -= std::min(spare, dataBytes);
     result = std::min({result, LeftUnder(RLIMIT_AS, virtualBytes), LeftUnder(RLIMIT_DATA, dataBytes)});
   }
 #ifdef PUNCTARA_MEMORY_CEILING_MB
@@ -68,5 +74,7 @@ std::uint64_t ObtainableMemory() {
 }
 
 bool MemoryCanHold(std::uint64_t bytes) { return bytes <= ObtainableMemory(); }
+
+void SetSpareMemory(std::uint64_t bytes) { spareBytes.store(bytes, std::memory_order_relaxed); }
 
 }  // namespace punctara

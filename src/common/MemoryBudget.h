@@ -15,4 +15,9 @@ std::uint64_t ObtainableMemory();
 // True when `bytes` more can be had.
 bool MemoryCanHold(std::uint64_t bytes);
 
+// Bytes this process holds only as a spare that it gives back as soon as an
+// allocation needs the room (the image layer's spare pixel store). They count
+// as obtainable: the limits are measured as if they were not held.
+void SetSpareMemory(std::uint64_t bytes);
+
 }  // namespace punctara

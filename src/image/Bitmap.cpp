@@ -9,27 +9,112 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <mutex>
 #endif
+
+#include "common/MemoryBudget.h"
 
 namespace punctara {
 
 namespace {
 
-// Large stores go on huge pages where the system offers them: a 24-megapixel
-// picture otherwise takes some 18,000 page faults on its first write, which
-// costs more than decoding it.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kHugeStoreFrom = std::size_t{8} << 20;
+// Large stores are mapped from the system directly and filled with pages in
+// one call before the decoder writes them: a 24-megapixel picture otherwise
+// takes some 18,000 page faults on its first write. They are not put on huge
+// pages: where the system compacts memory for them on demand (the usual
+// setting), a fragmented machine stalls for up to seconds in that
+// compaction.
+//
+// The last large store freed is kept as a spare for the next large picture of
+// about its size, so that opening picture after picture does not take fresh
+// memory from the system, which clears every page of it, each time. The spare
+// is handed back lazily (the system reclaims its pages only when memory runs
+// short), so it costs nothing when the memory is needed elsewhere.
+constexpr std::size_t kLargeStoreFrom = std::size_t{8} << 20;
+
+#ifdef __linux__
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+std::size_t PageRounded(std::size_t size) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return (size + page - 1) / page * page;
+}
+
+class LargeStores {
+ public:
+  static LargeStores& Instance() {
+    static LargeStores* stores = new LargeStores;  // used by stores freed at exit too
+    return *stores;
+  }
+
+  std::shared_ptr<std::uint8_t[]> Allocate(std::size_t size) {
+    const std::size_t length = PageRounded(size);
+    void* p = TakeSpare(length);
+    if (p == nullptr) {
+      p = Map(length);
+      if (p == nullptr) {
+        // The spare may be what leaves no room.
+        DropSpare();
+        p = Map(length);
+      }
+      if (p == nullptr) throw std::bad_alloc();
+      ::madvise(p, length, MADV_POPULATE_WRITE);  // older systems refuse it and fault page by page
+    }
+    return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(p),
+                                           [this, length](std::uint8_t* q) { Release(q, length); });
+  }
+
+ private:
+  static void* Map(std::size_t length) {
+    void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+  }
+
+  // A spare no more than an eighth larger than asked for.
+  void* TakeSpare(std::size_t length) {
+    std::lock_guard lock(mutex_);
+    if (spare_ == nullptr || spareLength_ < length || spareLength_ - length > length / 8) return nullptr;
+    void* p = spare_;
+    if (spareLength_ > length) ::munmap(static_cast<std::uint8_t*>(p) + length, spareLength_ - length);
+    SetSpare(nullptr, 0);
+    return p;
+  }
+
+  void DropSpare() {
+    std::lock_guard lock(mutex_);
+    if (spare_ != nullptr) ::munmap(spare_, spareLength_);
+    SetSpare(nullptr, 0);
+  }
+
+  void Release(void* p, std::size_t length) {
+    ::madvise(p, length, MADV_FREE);
+    std::lock_guard lock(mutex_);
+    if (spare_ != nullptr) ::munmap(spare_, spareLength_);
+    SetSpare(p, length);
+  }
+
+  // The memory rule counts the spare as room to be had.
+  void SetSpare(void* p, std::size_t length) {
+    spare_ = p;
+    spareLength_ = length;
+    SetSpareMemory(length);
+  }
+
+  std::mutex mutex_;
+  void* spare_ = nullptr;
+  std::size_t spareLength_ = 0;
+};
+#endif
 
 std::shared_ptr<std::uint8_t[]> AllocateStore(std::size_t size) {
-  if (size < kHugeStoreFrom) return std::make_shared_for_overwrite<std::uint8_t[]>(size);
-  const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-  void* p = std::aligned_alloc(kHugePage, rounded);
-  if (p == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  ::madvise(p, rounded, MADV_HUGEPAGE);
+#ifdef __linux__
+  if (size >= kLargeStoreFrom) return LargeStores::Instance().Allocate(size);
 #endif
-  return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(p), [](std::uint8_t* q) { std::free(q); });
+  return std::make_shared_for_overwrite<std::uint8_t[]>(size);
 }
 
 }  // namespace

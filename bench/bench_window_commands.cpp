@@ -1,0 +1,346 @@
+// The window's commands at full load, measured through the real window on
+// Qt's offscreen platform as the user waits for them: the menu entry or the
+// control, the document's command, every observer's work on its one change
+// notification, and the repaint the command schedules (the event loop is run
+// until it is done). 65,535 markers of size 20 over a 4000 x 3000 picture.
+// Goals: import of the 65,535-marker file < 50 ms, Clear all < 5 ms, one size
+// step < 10 ms, one drag move event < 0.1 ms, a full repaint < 8 ms; Open image
+// of a 24-megapixel colour JPEG within 1.10 x `djpeg -dct float` of the same
+// file (bench/compare_window_open.sh). Compare the CPU column: the whole
+// process's CPU time.
+//
+// PUNCTARA_BENCH_JPEG names the JPEG to open; without it one is made here.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "FileDialog.h"
+#include "MessageSink.h"
+#include "ScrollBox.h"
+#include "SpinEdit.h"
+#include "Unit1.h"
+#include "document/Document.h"
+#include "image/JpegWriter.h"
+#include "../tests/support/TestFiles.h"
+
+namespace punctara {
+namespace {
+
+constexpr std::int32_t kPictureWidth = 4000;
+constexpr std::int32_t kPictureHeight = 3000;
+constexpr std::int32_t kPhotoWidth = 6000;
+constexpr std::int32_t kPhotoHeight = 4000;
+
+// The offscreen platform's note that it cannot pass size hints on, once per
+// window, would drown the figures.
+QtMessageHandler previousHandler = nullptr;
+void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("propagateSizeHints"))) return;
+  if (previousHandler) previousHandler(type, context, message);
+}
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench_window_commands";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* app = [] {
+    previousHandler = qInstallMessageHandler(QuietOffscreenNotes);
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+const test::ScratchFolder& Folder() {
+  static const test::ScratchFolder folder;
+  return folder;
+}
+
+// Every file dialog is accepted with the name set last.
+struct AcceptingDialogs : DialogRunner {
+  QString fileName;
+  std::optional<DialogChoice> Run(const FileDialogSettings& dialog) override {
+    return DialogChoice{fileName, dialog.FilterIndex};
+  }
+};
+
+// A message box during a benchmark means the command failed.
+struct FailingMessages : MessageSink {
+  QString last;
+  void ShowError(const QString&, const QString& text) override { last = text; }
+  void ShowMessage(const QString&, const QString& text) override { last = text; }
+};
+
+// A marker file of `count` markers spread over the picture, the classes
+// mixed; by default a full table's.
+std::string MarkerFile(int count = MarkerTable::kCapacity) {
+  const std::string p = Folder() / ("markers" + std::to_string(count) + ".txt");
+  if (std::filesystem::exists(p)) return p;
+  Document document(20, {kPictureWidth, kPictureHeight});
+  std::mt19937 random(1);
+  std::uniform_int_distribution<int> x(0, kPictureWidth), y(0, kPictureHeight), cls(0, 3);
+  for (int i = 0; i < count; ++i) document.AddMarker(static_cast<MarkerClass>(cls(random)), x(random), y(random));
+  document.ExportMarkers(p);
+  return p;
+}
+
+// A 24-megapixel photo-like colour JPEG: smooth gradients, tiles and noise.
+const std::string& PhotoJpeg() {
+  static const std::string path = [] {
+    if (const char* given = std::getenv("PUNCTARA_BENCH_JPEG")) return std::string(given);
+    Bitmap b = Bitmap::ForOverwrite(kPhotoWidth, kPhotoHeight, 24);
+    std::uint32_t noise = 12345;
+    for (std::int32_t y = 0; y < kPhotoHeight; ++y) {
+      std::uint8_t* row = b.MutableRow(y);
+      for (std::int32_t x = 0; x < kPhotoWidth; ++x) {
+        noise = noise * 1103515245u + 12345u;
+        const int n = static_cast<int>(noise >> 28);
+        row[x * 3] = static_cast<std::uint8_t>(x * 255 / kPhotoWidth);
+        row[x * 3 + 1] = static_cast<std::uint8_t>(y * 255 / kPhotoHeight);
+        row[x * 3 + 2] = static_cast<std::uint8_t>(((x / 40 + y / 40) % 2) * 96 + n * 8);
+      }
+    }
+    const std::string p = Folder() / "photo.jpg";
+    WriteJpegFile(p, b);
+    return p;
+  }();
+  return path;
+}
+
+// The window, shown, with a grey 4000 x 3000 picture scrolled to its middle.
+struct Window {
+  AcceptingDialogs dialogs;
+  FailingMessages messages;
+  std::unique_ptr<TForm1> form;
+
+  explicit Window(bool withPicture = true) {
+    App();
+    form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
+    form->show();
+    Settle();
+    if (!withPicture) return;
+    form->Doc().ReplacePicture(Bitmap::Filled(kPictureWidth, kPictureHeight, 24, 0x808080));
+    View()->horizontalScrollBar()->setValue(kPictureWidth / 2 - 300);
+    View()->verticalScrollBar()->setValue(kPictureHeight / 2 - 200);
+    Settle();
+  }
+  ~Window() {
+    form.reset();
+    Settle();
+  }
+
+  ScrollBox* View() const { return form->ScrollBox1; }
+  QWidget* Viewport() const { return form->ScrollBox1->viewport(); }
+  std::int32_t Count() const { return form->Doc().Markers().Count(); }
+
+  // Runs what the command posted: the repaint above all.
+  static void Settle() { QApplication::processEvents(); }
+
+  void Fill() {
+    form->Doc().ImportMarkers(MarkerFile());
+    Settle();
+  }
+
+  // A menu command with its dialog answered by `fileName`.
+  void Trigger(QAction* action, const std::string& fileName) {
+    dialogs.fileName = QFile::decodeName(fileName.c_str());
+    action->trigger();
+  }
+
+  // False, and the benchmark marked failed, when the window showed a message.
+  bool Check(benchmark::State& state) {
+    if (messages.last.isEmpty()) return true;
+    state.SkipWithError(messages.last.toStdString().c_str());
+    return false;
+  }
+};
+
+// Import of a marker file into an empty table, from the menu entry to the end
+// of the repaint. The full table's file is the goal; a quarter of it shows
+// that the time grows with the file in step, not faster.
+void BM_WindowImport(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  const std::string file = MarkerFile(count);
+  Window window;
+  for (auto _ : state) {
+    state.PauseTiming();
+    window.form->Doc().ClearMarkers();
+    Window::Settle();
+    state.ResumeTiming();
+    window.Trigger(window.form->FileOpenTextFile, file);
+    Window::Settle();
+  }
+  if (window.Check(state) && window.Count() != count) state.SkipWithError("markers missing");
+}
+BENCHMARK(BM_WindowImport)
+    ->ArgName("markers")
+    ->Arg(MarkerTable::kCapacity / 4)
+    ->Arg(MarkerTable::kCapacity)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+// Clear all of a full table by its button, repaint included.
+void BM_WindowClearAll(benchmark::State& state) {
+  Window window;
+  for (auto _ : state) {
+    state.PauseTiming();
+    window.Fill();
+    state.ResumeTiming();
+    window.form->ClearButton->click();
+    Window::Settle();
+  }
+  if (window.Check(state) && window.Count() != 0) state.SkipWithError("markers left");
+}
+BENCHMARK(BM_WindowClearAll)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// One click on an arrow of the size field (up and down in turn) with a full
+// table: every marker resized, the scroll range and the screen following.
+void BM_WindowSizeStep(benchmark::State& state) {
+  Window window;
+  window.Fill();
+  bool up = true;
+  for (auto _ : state) {
+    (up ? window.form->SizeSpinEdit->UpButton() : window.form->SizeSpinEdit->DownButton())->click();
+    Window::Settle();
+    up = !up;
+  }
+  if (window.Check(state) && window.form->Doc().MarkerSize() != (up ? 20 : 21)) state.SkipWithError("no step");
+}
+BENCHMARK(BM_WindowSizeStep)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// One mouse move of a drag of a marker with a full table: the event, the move
+// command and its notification; the repaint it asks for comes at most once a
+// frame and is measured by BM_WindowRepaint.
+void BM_WindowDragMove(benchmark::State& state) {
+  Window window;
+  window.Fill();
+  QWidget* viewport = window.Viewport();
+  // The topmost marker under the middle of the view is pressed and dragged a
+  // pixel to and fro.
+  const QPoint grab(300, 200);
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  };
+  std::int32_t pressed = 0;
+  {
+    const QPoint origin = window.View()->ImageOrigin();
+    const auto& markers = window.form->Doc().Markers().Markers();
+    for (std::size_t i = markers.size(); i-- > 0 && pressed == 0;) {
+      const Marker& m = markers[i];
+      const int x = grab.x() - origin.x(), y = grab.y() - origin.y();
+      if (m.Left <= x && x < m.Left + m.Width && m.Top <= y && y < m.Top + m.Height)
+        pressed = static_cast<std::int32_t>(i + 1);
+    }
+  }
+  if (pressed == 0) {
+    state.SkipWithError("no marker under the pointer");
+    return;
+  }
+  send(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+  const Marker before = window.form->Doc().Markers().At(pressed);
+  int step = 0;
+  for (auto _ : state) {
+    step ^= 1;
+    send(QEvent::MouseMove, grab + QPoint(step, 0), Qt::NoButton, Qt::LeftButton);
+  }
+  const Marker after = window.form->Doc().Markers().At(pressed);
+  send(QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
+  Window::Settle();
+  if (window.Check(state) && after.Left != before.Left + step) state.SkipWithError("the marker did not follow");
+}
+BENCHMARK(BM_WindowDragMove)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// A full repaint of the view with a full table spread over the picture
+// (packed 0), or with every marker inside the visible part (packed 1).
+void BM_WindowRepaint(benchmark::State& state) {
+  Window window;
+  if (state.range(0) == 0) {
+    window.Fill();
+  } else {
+    const QPoint origin = window.View()->ImageOrigin();
+    const QSize size = window.Viewport()->size();
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> x(0, size.width()), y(0, size.height()), cls(0, 3);
+    for (int i = 0; i < MarkerTable::kCapacity; ++i)
+      window.form->Doc().AddMarker(static_cast<MarkerClass>(cls(random)), x(random) - origin.x(),
+                                   y(random) - origin.y());
+    Window::Settle();
+  }
+  for (auto _ : state) window.Viewport()->repaint();
+  window.Check(state);
+}
+BENCHMARK(BM_WindowRepaint)->ArgName("packed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Open image of a 24-megapixel colour JPEG from the menu entry to the end of
+// the repaint: into a fresh window (replacing 0), or replacing the same
+// picture shown before (replacing 1). After the first iteration the process
+// has freed a picture before, whose memory the next one reuses; a run of one
+// iteration of replacing 0 times the first open of a process, whose picture
+// takes fresh memory from the system (compare_window_open.sh does both).
+void BM_WindowOpenImage(benchmark::State& state) {
+  const std::string& photo = PhotoJpeg();
+  const bool replacing = state.range(0) != 0;
+  std::unique_ptr<Window> window;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!replacing || !window) {
+      window.reset();
+      window = std::make_unique<Window>(false);
+      if (replacing) {
+        window->Trigger(window->form->FileOpenItem, photo);
+        Window::Settle();
+      }
+    }
+    state.ResumeTiming();
+    window->Trigger(window->form->FileOpenItem, photo);
+    Window::Settle();
+  }
+  if (window && window->Check(state) && window->form->Doc().Image1Extent().Width != kPhotoWidth)
+    state.SkipWithError("no picture");
+}
+BENCHMARK(BM_WindowOpenImage)
+    ->ArgName("replacing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+// The same Open image on a document without a window: what the window adds
+// is the difference.
+void BM_DocumentOpenImage(benchmark::State& state) {
+  const std::string& photo = PhotoJpeg();
+  const bool replacing = state.range(0) != 0;
+  std::unique_ptr<Document> document;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!replacing || !document) {
+      document.reset();
+      document = std::make_unique<Document>();
+      if (replacing) document->OpenImage(photo);
+    }
+    state.ResumeTiming();
+    document->OpenImage(photo);
+  }
+}
+BENCHMARK(BM_DocumentOpenImage)
+    ->ArgName("replacing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+}  // namespace
+}  // namespace punctara
