@@ -1,0 +1,104 @@
+#include "recovery/RecoveryKeeper.h"
+
+#include <ctime>
+#include <unistd.h>
+
+namespace punctara {
+
+namespace {
+
+std::int64_t SystemSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+}  // namespace
+
+std::uint64_t MarkerDigest(std::span<const Marker> markers) {
+  std::uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+      hash ^= (value >> (8 * i)) & 0xFF;
+      hash *= 1099511628211ull;
+    }
+  };
+  for (const Marker& m : markers) {
+    mix(m.FillColour);
+    mix(static_cast<std::uint32_t>(CentreX(m)));
+    mix(static_cast<std::uint32_t>(CentreY(m)));
+  }
+  return hash;
+}
+
+RecoveryKeeper::RecoveryKeeper(std::string folder, FailureReport report, WallClock wallClock)
+    : store_(std::make_unique<RecoveryStore>(std::move(folder))),
+      report_(std::move(report)),
+      wallClock_(wallClock ? std::move(wallClock) : WallClock(SystemSeconds)) {
+  writer_ = std::make_unique<RecoveryWriter>(*store_, [this](const std::string& what) {
+    // The first failure is told; the markers in memory are untouched either way.
+    if (!failed_.exchange(true) && report_) report_(what);
+  });
+}
+
+RecoveryKeeper::~RecoveryKeeper() { writer_.reset(); }
+
+std::optional<RecoveryKeeper::Clock::duration> RecoveryKeeper::DueIn(Clock::time_point now) const {
+  if (!dirty_) return std::nullopt;
+  if (!lastWrite_ || now >= *lastWrite_ + kInterval) return Clock::duration::zero();
+  return *lastWrite_ + kInterval - now;
+}
+
+std::string RecoveryKeeper::NewSetName() {
+  const std::time_t seconds = static_cast<std::time_t>(wallClock_());
+  std::tm local{};
+  ::localtime_r(&seconds, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return "markers-" + std::string(stamp) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++sequence_) +
+         ".txt";
+}
+
+void RecoveryKeeper::WriteDue(const MarkerTable& table, Clock::time_point now) {
+  if (!dirty_) return;
+  dirty_ = false;
+  lastWrite_ = now;
+  if (table.Count() == 0) {
+    // Never a set of nothing: the set keeps its last markers, and markers
+    // placed after this begin a new one.
+    CloseSet();
+    return;
+  }
+  const std::uint64_t digest = MarkerDigest(table.Markers());
+  if (current_.empty()) {
+    if (!closed_.empty() && digest == closedDigest_ && image_ == closedImage_) {
+      // The markers of the set closed last are back as they were kept.
+      current_ = closed_;
+      currentDigest_ = digest;
+      closed_.clear();
+      return;
+    }
+    current_ = NewSetName();
+  } else if (digest == currentDigest_) {
+    return;
+  }
+  currentDigest_ = digest;
+  KeptSet set;
+  set.File = current_;
+  set.Time = wallClock_();
+  for (int i = 0; i < kClassCount; ++i) set.Counts[static_cast<std::size_t>(i)] = table.Counter(static_cast<MarkerClass>(i));
+  set.Image = image_;
+  writer_->Submit(std::move(set), std::vector<Marker>(table.Markers().begin(), table.Markers().end()));
+}
+
+void RecoveryKeeper::KeepBeforeDiscard(const MarkerTable& table) {
+  WriteDue(table, Clock::now());
+  writer_->Flush();
+  CloseSet();
+}
+
+void RecoveryKeeper::CloseSet() {
+  if (current_.empty()) return;
+  closed_ = current_;
+  closedDigest_ = currentDigest_;
+  closedImage_ = image_;
+  current_.clear();
+}
+
+}  // namespace punctara
