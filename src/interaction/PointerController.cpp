@@ -114,17 +114,45 @@ void PointerController::Release(MouseButton button, ViewPoint point) {
       const ViewPoint origin = host_.ImageOrigin();
       if (button == MouseButton::Left) {
         if (table_.Count() < MarkerTable::kCapacity)
-          table_.AddMarker(host_.CurrentClass(), Saturate32(std::int64_t{point.X} - origin.X),
+          Place(host_.CurrentClass(), Saturate32(std::int64_t{point.X} - origin.X),
                            Saturate32(std::int64_t{point.Y} - origin.Y));
       } else if (button == MouseButton::Right) {
-        table_.RemoveLastMarker();
+        RemoveLast();
       }
     }
   } else if (target.Kind == CaptureKind::Marker && button == MouseButton::Right) {
-    table_.RemoveMarkerAt(target.Position);
+    RemoveAt(target.Position);
   }
-  if (endsCapture) CancelCapture();
+  if (endsCapture) {
+    // The drag, if any, is over: its moves make one step.
+    if (undoable_ && capture_ == CaptureKind::Marker) undoable_->EndDrag();
+    CancelCapture();
+  }
   CheckCapture();
+}
+
+void PointerController::Place(MarkerClass cls, std::int32_t x, std::int32_t y) {
+  if (undoable_) {
+    undoable_->AddMarker(cls, x, y);
+  } else {
+    table_.AddMarker(cls, x, y);
+  }
+}
+
+void PointerController::RemoveAt(std::int32_t position) {
+  if (undoable_) {
+    undoable_->RemoveMarkerAt(position);
+  } else {
+    table_.RemoveMarkerAt(position);
+  }
+}
+
+void PointerController::RemoveLast() {
+  if (undoable_) {
+    undoable_->RemoveLastMarker();
+  } else {
+    table_.RemoveLastMarker();
+  }
 }
 
 void PointerController::DragMarker(std::int32_t position, std::int64_t x, std::int64_t y) {
@@ -135,7 +163,12 @@ void PointerController::DragMarker(std::int32_t position, std::int64_t x, std::i
   const std::int32_t left = Wrap32(gx - dragOffsetX_);
   const std::int32_t top = Wrap32(gy - dragOffsetY_);
   const Marker& m = table_.At(position);
-  if (m.Left != left || m.Top != top) table_.MoveMarker(position, left, top);
+  if (m.Left == left && m.Top == top) return;
+  if (undoable_) {
+    undoable_->MoveMarker(position, left, top);
+  } else {
+    table_.MoveMarker(position, left, top);
+  }
 }
 
 void PointerController::Readout(std::int64_t x, std::int64_t y) {

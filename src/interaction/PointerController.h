@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "history/UndoableTable.h"
 #include "image/Picture.h"
 #include "interaction/MarkerHitIndex.h"
 #include "model/MarkerTable.h"
@@ -65,6 +66,10 @@ class PointerController {
 
   PointerController(MarkerTable& table, Picture& picture, PointerHost& host);
 
+  // Changes of the table go through `undoable` (over the same table), each
+  // one undoable step: a whole drag, press to release, is one.
+  void SetUndoable(UndoableTable* undoable) { undoable_ = undoable; }
+
   void Press(MouseButton button, ViewPoint point);
   void Move(ButtonState buttons, ViewPoint point);
   void Release(MouseButton button, ViewPoint point);
@@ -96,9 +101,13 @@ class PointerController {
   void FocusRule();
   void Readout(std::int64_t imageX, std::int64_t imageY);
   void DragMarker(std::int32_t position, std::int64_t imageX, std::int64_t imageY);
+  void Place(MarkerClass cls, std::int32_t x, std::int32_t y);
+  void RemoveAt(std::int32_t position);
+  void RemoveLast();
   void CheckCapture();
 
   MarkerTable& table_;
+  UndoableTable* undoable_ = nullptr;
   Picture& picture_;
   PointerHost& host_;
   MarkerHitIndex hitIndex_;

@@ -90,6 +90,12 @@ ScrollBox::ScrollBox(MarkerTable& table, Picture& picture, QWidget* parent)
   // The wheel over the scroll bars scrolls like the wheel over the view.
   horizontalScrollBar()->installEventFilter(this);
   verticalScrollBar()->installEventFilter(this);
+  outlineTimer_.setSingleShot(true);
+  outlineTimer_.setInterval(kOutlineMs);
+  connect(&outlineTimer_, &QTimer::timeout, this, [this] {
+    outlined_.clear();
+    viewport()->update();
+  });
   UpdateExtent();
 }
 
@@ -104,6 +110,30 @@ void ScrollBox::SetCurrentClassSource(std::function<MarkerClass()> source) { cur
 void ScrollBox::SetCommandRunner(CommandRunner runner) { runner_ = std::move(runner); }
 
 void ScrollBox::CancelCapture() { controller_->CancelCapture(); }
+
+void ScrollBox::SetUndoable(UndoableTable* undoable) { controller_->SetUndoable(undoable); }
+
+ImageRect ScrollBox::VisibleImageRect() const {
+  const QPoint origin = ImageOrigin();
+  return {-origin.x(), -origin.y(), viewport()->width(), viewport()->height()};
+}
+
+void ScrollBox::Reveal(const RevealPlan& plan) {
+  if (plan.Scroll) {
+    const auto to = [](QScrollBar* bar, std::int64_t centre, int visible) {
+      bar->setValue(static_cast<int>(std::clamp<std::int64_t>(centre - visible / 2, bar->minimum(), bar->maximum())));
+    };
+    to(horizontalScrollBar(), plan.CentreX, viewport()->width());
+    to(verticalScrollBar(), plan.CentreY, viewport()->height());
+  }
+  outlined_ = plan.Flash;
+  if (outlined_.empty()) {
+    outlineTimer_.stop();
+  } else {
+    outlineTimer_.start();
+  }
+  viewport()->update();
+}
 
 void ScrollBox::PictureChanged() {
   // The image control sizes itself to a picture only when both sides are above 0.
@@ -180,6 +210,18 @@ void ScrollBox::paintEvent(QPaintEvent*) {
   RenderView(target, picture_.Peek(), table_.Markers(), origin.x(), origin.y(), background, raster_);
   QPainter painter(viewport());
   painter.drawImage(0, 0, frame_);
+  // A white ring inside a black one shows on any picture.
+  constexpr int kGap = 3;
+  for (const Marker& m : outlined_) {
+    const int size = std::max(m.Width, 1);
+    const QRectF square(origin.x() + static_cast<qreal>(m.Width > 0 ? m.Left : CentreX(m)) - kGap,
+                        origin.y() + static_cast<qreal>(m.Height > 0 ? m.Top : CentreY(m)) - kGap, size + 2 * kGap,
+                        size + 2 * kGap);
+    painter.setPen(QPen(Qt::black, 4));
+    painter.drawRect(square);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawRect(square);
+  }
 }
 
 void ScrollBox::mousePressEvent(QMouseEvent* event) {

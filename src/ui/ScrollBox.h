@@ -7,16 +7,20 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "image/MarkerRaster.h"
 #include "image/Picture.h"
+#include "interaction/RevealPlan.h"
 #include "model/MarkerTable.h"
 
 namespace punctara {
 
 class PointerController;
+class UndoableTable;
 
 class ScrollBox : public QAbstractScrollArea {
   Q_OBJECT
@@ -41,8 +45,18 @@ class ScrollBox : public QAbstractScrollArea {
   // Where a left click on the image reads CurrentClass from.
   void SetCurrentClassSource(std::function<MarkerClass()> source);
   void SetCommandRunner(CommandRunner runner);
+  // Clicks and drags change the table through `undoable`, as undoable steps.
+  void SetUndoable(UndoableTable* undoable);
   // Ends any pointer capture held by the image, a marker or the view.
   void CancelCapture();
+  // The part of the picture the viewport shows, in image coordinates.
+  ImageRect VisibleImageRect() const;
+  // Scrolls as planned and outlines the planned markers for a moment. The
+  // outline is drawn on the screen only, never into the picture.
+  void Reveal(const RevealPlan& plan);
+  // The markers outlined at present.
+  const std::vector<Marker>& Outlined() const { return outlined_; }
+  static constexpr int kOutlineMs = 700;
 
  signals:
   // Texts for status panels 1 to 4.
@@ -77,6 +91,8 @@ class ScrollBox : public QAbstractScrollArea {
   std::unique_ptr<PointerController> controller_;
   MarkerRaster raster_;
   QImage frame_;  // the viewport's pixels, rendered before each blit
+  std::vector<Marker> outlined_;
+  QTimer outlineTimer_;
 };
 
 }  // namespace punctara

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
 #include <QIcon>
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,12 +23,16 @@
 #include "Fonts.h"
 #include "MessageSink.h"
 #include "PanelStatusBar.h"
+#include "RecoverySchedule.h"
+#include "RestoreDialog.h"
 #include "ScrollBox.h"
 #include "SpinEdit.h"
 #include "WheelToFocus.h"
 #include "WorkProgress.h"
 #include "image/ExtensionKey.h"
 #include "image/ImageFiles.h"
+#include "interaction/RevealPlan.h"
+#include "recovery/RecoveryStore.h"
 #include "textio/MarkerTextFile.h"
 
 namespace punctara {
@@ -131,7 +137,15 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   ScrollBox1->SetCurrentClassSource([] { return CurrentClass; });
   ScrollBox1->SetCommandRunner([this](const std::function<void()>& work) { RunCommand(work); });
   guard_.SetCancelCapture([this] { ScrollBox1->CancelCapture(); });
+  undoable_ = std::make_unique<UndoableTable>(Markers);
+  ScrollBox1->SetUndoable(undoable_.get());
   BuildStatusBar();
+  recovery_ = new RecoverySchedule(DefaultRecoveryFolder(), Markers, this);
+  // Said once, and never in a box: counting goes on with the markers in memory.
+  connect(recovery_, &RecoverySchedule::Failed, StatusBar, [this](const QString& text) {
+    StatusBar->SetPanelText(0, text);
+  });
+  chooseKeptSet_ = [this](const std::vector<KeptSet>& sets) { return ChooseKeptSet(sets, this); };
   layout->addWidget(Panel1);
   layout->addWidget(ScrollBox1, 1);
   layout->addWidget(StatusBar);
@@ -151,6 +165,8 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
 }
 
 TForm1::~TForm1() {
+  // The markers are about to go with the window.
+  if (recovery_) recovery_->KeepBeforeDiscard();
   Markers.SetObserver(nullptr);
   if (Form1 == this) {
     Markers.ClearMarkers();
@@ -310,6 +326,7 @@ void TForm1::BuildMenu() {
   N1 = File1->addSeparator();
   FileExitItem = AddMenuEntry(File1, QStringLiteral("E&xit"), {}, QStringLiteral("Exit|Exit application"),
                               &TForm1::FileExit1Execute);
+  BuildEditMenu();
   Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
   WatchMenu(Help1, QStringLiteral("Help topics"));
   HelpAboutItem =
@@ -318,13 +335,54 @@ void TForm1::BuildMenu() {
                    &TForm1::HelpAbout1Execute);
 }
 
+void TForm1::BuildEditMenu() {
+  Edit1 = MainMenu1->addMenu(QStringLiteral("&Edit"));
+  WatchMenu(Edit1, QStringLiteral("Edit related commands"));
+  EditUndoItem = AddMenuEntry(Edit1, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                              QStringLiteral("Undo|Undo the last change of the markers"), &TForm1::EditUndo1Execute);
+  EditRedoItem = AddMenuEntry(Edit1, QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                              QStringLiteral("Redo|Redo the last change undone"), &TForm1::EditRedo1Execute);
+  EditRedoItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  N2 = Edit1->addSeparator();
+  EditRestoreItem = AddMenuEntry(Edit1, QStringLiteral("Restore &markers..."), {},
+                                 QStringLiteral("Restore markers|Restore a set of markers kept for recovery"),
+                                 &TForm1::EditRestore1Execute);
+  connect(Edit1, &QMenu::aboutToShow, this, &TForm1::UpdateEditMenu);
+  UpdateEditMenu();
+}
+
+void TForm1::UpdateEditMenu() {
+  editMenuPending_ = false;
+  const UndoHistory& history = undoable_->History();
+  const auto caption = [](const char* verb, bool can, const UndoStep* step) {
+    QString text = QString::fromLatin1(verb);
+    if (can) text += QLatin1Char(' ') + QString::fromLatin1(StepName(step->Kind).data(), StepName(step->Kind).size());
+    return text;
+  };
+  EditUndoItem->setText(caption("&Undo", history.CanUndo(), history.CanUndo() ? &history.NextUndo() : nullptr));
+  EditUndoItem->setEnabled(history.CanUndo());
+  EditRedoItem->setText(caption("&Redo", history.CanRedo(), history.CanRedo() ? &history.NextRedo() : nullptr));
+  EditRedoItem->setEnabled(history.CanRedo());
+}
+
+void TForm1::EditMenuChanged() {
+  // An import changes the table thousands of times in one command; the menu
+  // follows once, when the command is over.
+  if (editMenuPending_) return;
+  editMenuPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (editMenuPending_) UpdateEditMenu();
+  });
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // A line edit would take Control with E (and other letters) as an editing
   // key; the menu's shortcuts must work wherever the focus is.
   if (event->type() == QEvent::ShortcutOverride) {
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-    for (QAction* action : {FileOpenItem, FileOpenTextFile, FileSaveBitmapItem, FileSaveTextFile}) {
-      if (action && action->shortcut() == pressed) {
+    for (QAction* action :
+         {FileOpenItem, FileOpenTextFile, FileSaveBitmapItem, FileSaveTextFile, EditUndoItem, EditRedoItem}) {
+      if (action && action->shortcuts().contains(pressed)) {
         event->ignore();
         return true;
       }
@@ -340,7 +398,18 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::CounterChanged(MarkerClass cls, std::uint16_t value) { CounterField(cls)->setText(QString::number(value)); }
 
-void TForm1::MarkersChanged() { ScrollBox1->MarkersChanged(); }
+void TForm1::MarkersChanged() {
+  ScrollBox1->MarkersChanged();
+  recovery_->Changed();
+  EditMenuChanged();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // Exit and the close box end the run without a question; the markers are
+  // kept for recovery first.
+  recovery_->KeepBeforeDiscard();
+  QMainWindow::closeEvent(event);
+}
 
 void TForm1::FormCreate() {
   Markers.ClearMarkers();
@@ -354,7 +423,8 @@ void TForm1::FormResize() {
 void TForm1::FileExit1Execute() { close(); }
 
 void TForm1::ClearButtonClick() {
-  Markers.ClearMarkers();
+  recovery_->KeepBeforeDiscard();
+  undoable_->ClearMarkers(StepKind::ClearAll);
   ScrollBox1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -363,13 +433,21 @@ void TForm1::SpeedButtonGClick() { CurrentClass = MarkerClass::G; }
 void TForm1::SpeedButtonBClick() { CurrentClass = MarkerClass::B; }
 void TForm1::SpeedButtonKClick() { CurrentClass = MarkerClass::K; }
 
-void TForm1::SizeSpinEditChange() { Markers.ResizeMarkers(); }
+void TForm1::SizeSpinEditChange() {
+  // An undo or redo writing the field has resized the markers itself.
+  if (settingSize_) return;
+  const std::int32_t size = SizeSpinEdit->Value();
+  undoable_->ResizeMarkers(appliedSize_, size);
+  appliedSize_ = size;
+}
 
 void TForm1::FileOpen1Execute() {
   if (!Execute(OpenPictureDialog, dialogs_)) return;
   OpenImageInto(picture_, LocalPath(OpenPictureDialog.FileName), ProgressFor(FileOpenItem).get());
   ScrollBox1->PictureChanged();
-  Markers.ClearMarkers();
+  recovery_->KeepBeforeDiscard();
+  recovery_->Keeper().SetImage(LocalPath(OpenPictureDialog.FileName));
+  undoable_->ClearMarkers(StepKind::OpenImage);
   setWindowTitle(OpenPictureDialog.FileName + QStringLiteral(" - ") + title_);
 }
 
@@ -403,7 +481,8 @@ void TForm1::FileSaveMaskItemClick() {
 
 void TForm1::FileOpenTextFileClick() {
   if (!Execute(OpenDialog, dialogs_)) return;
-  ReadMarkerTextFile(LocalPath(OpenDialog.FileName), Markers);
+  if (Markers.Count() > 0) recovery_->KeepBeforeDiscard();
+  undoable_->Import([this] { ReadMarkerTextFile(LocalPath(OpenDialog.FileName), Markers); });
 }
 
 void TForm1::FileSaveTextFileClick() {
@@ -413,6 +492,57 @@ void TForm1::FileSaveTextFileClick() {
 
 void TForm1::HelpAbout1Execute() {
   if (AboutBox) AboutBox->ShowModal();
+}
+
+StepContext TForm1::HistoryContext() {
+  StepContext context;
+  context.MarkerSize = SizeSpinEdit->Value();
+  context.Extent = ScrollBox1->Image1Extent();
+  context.SetMarkerSize = [this](std::int32_t size) {
+    settingSize_ = true;
+    SizeSpinEdit->SetValue(size);
+    settingSize_ = false;
+    appliedSize_ = size;
+  };
+  return context;
+}
+
+void TForm1::RevealEffect(const StepEffect& effect) {
+  const std::span<const Marker> changed =
+      effect.Count > 0 ? Markers.Markers().subspan(static_cast<std::size_t>(effect.First - 1), effect.Count)
+                       : effect.Removed;
+  ScrollBox1->Reveal(PlanReveal(changed, ScrollBox1->VisibleImageRect()));
+}
+
+void TForm1::EditUndo1Execute() {
+  const StepEffect effect = undoable_->Undo(HistoryContext());
+  UpdateEditMenu();
+  RevealEffect(effect);
+}
+
+void TForm1::EditRedo1Execute() {
+  const StepEffect effect = undoable_->Redo(HistoryContext());
+  UpdateEditMenu();
+  RevealEffect(effect);
+}
+
+void TForm1::EditRestore1Execute() {
+  RecoveryKeeper& keeper = recovery_->Keeper();
+  keeper.Flush();
+  const std::vector<KeptSet> sets = keeper.Store().List();
+  const std::optional<std::size_t> chosen = chooseKeptSet_(sets);
+  if (!chosen || *chosen >= sets.size()) return;
+  const KeptSet set = sets[*chosen];
+  // Read first: a set that cannot be read replaces nothing.
+  std::vector<Marker> markers;
+  const std::int32_t size = SizeSpinEdit->Value();
+  const ImageExtent extent = ScrollBox1->Image1Extent();
+  ReadMarkerTextFile(keeper.Store().PathOf(set), [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
+    if (markers.size() < MarkerTable::kCapacity) markers.push_back(PlacedMarker(cls, x, y, size, extent));
+  });
+  recovery_->KeepBeforeDiscard();
+  undoable_->ReplaceAll(std::move(markers), StepKind::RestoreMarkers);
+  UpdateEditMenu();
 }
 
 }  // namespace punctara

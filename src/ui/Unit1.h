@@ -10,11 +10,15 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "CommandGuard.h"
 #include "FileDialog.h"
+#include "history/UndoableTable.h"
 #include "image/Picture.h"
 #include "model/MarkerTable.h"
+#include "recovery/KeptSet.h"
 
 class QAction;
 class QFrame;
@@ -29,6 +33,7 @@ namespace punctara {
 
 class MessageSink;
 class PanelStatusBar;
+class RecoverySchedule;
 class ScrollBox;
 class SpinEdit;
 class WorkProgress;
@@ -49,6 +54,11 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   QAction* FileOpenItem = nullptr;
   QAction* N1 = nullptr;
   QAction* FileExitItem = nullptr;
+  QMenu* Edit1 = nullptr;
+  QAction* EditUndoItem = nullptr;
+  QAction* EditRedoItem = nullptr;
+  QAction* N2 = nullptr;
+  QAction* EditRestoreItem = nullptr;
   QMenu* Help1 = nullptr;
   QAction* HelpAboutItem = nullptr;
   QLabel* Label1 = nullptr;
@@ -92,6 +102,15 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   void FileOpenTextFileClick();
   void FileSaveTextFileClick();
   void HelpAbout1Execute();
+  void EditUndo1Execute();
+  void EditRedo1Execute();
+  void EditRestore1Execute();
+
+  // Picks one of the kept sets for Restore markers (the dialog; tests script it).
+  using KeptSetChooser = std::function<std::optional<std::size_t>(const std::vector<KeptSet>&)>;
+  void SetKeptSetChooser(KeptSetChooser chooser) { chooseKeptSet_ = std::move(chooser); }
+  UndoableTable& Undoable() { return *undoable_; }
+  RecoverySchedule& Recovery() { return *recovery_; }
 
   // Runs a handler through the application's error handling.
   void RunCommand(const std::function<void()>& command) { guard_.Run(command); }
@@ -112,6 +131,7 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -122,6 +142,13 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
                         void (TForm1::*handler)());
   void WatchMenu(QMenu* menu, const QString& hint);
   void ShowHint(const QString& hint);
+  void BuildEditMenu();
+  // Undo and Redo name their steps and are greyed out when there is none.
+  void UpdateEditMenu();
+  void EditMenuChanged();
+  StepContext HistoryContext();
+  // Scrolls to and outlines what an undo or redo changed.
+  void RevealEffect(const StepEffect& effect);
   // Feedback for the long part of the command of a menu entry.
   std::unique_ptr<WorkProgress> ProgressFor(const QAction* entry);
 
@@ -134,6 +161,14 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   std::array<QLineEdit*, kClassCount> counters_{};
   std::array<QLabel*, kClassCount> counterLabels_{};
   std::array<QToolButton*, kClassCount> classButtons_{};
+  std::unique_ptr<UndoableTable> undoable_;
+  RecoverySchedule* recovery_ = nullptr;
+  KeptSetChooser chooseKeptSet_;
+  // The size the markers were last given, the start of a size step.
+  std::int32_t appliedSize_ = 20;
+  // Set while an undo or redo writes the size field, which is then no new step.
+  bool settingSize_ = false;
+  bool editMenuPending_ = false;
 };
 
 // The one main window, set as soon as it exists.
