@@ -13,6 +13,7 @@ bool UndoHistory::Joins(const UndoStep& step) const {
 }
 
 void UndoHistory::Record(UndoStep step) {
+  ++revision_;
   if (Joins(step)) {
     UndoStep& newest = steps_.back();
     bytes_ -= newest.Bytes();
@@ -41,6 +42,7 @@ void UndoHistory::Record(UndoStep step) {
 
 void UndoHistory::CloseNewest() {
   if (!open_) return;
+  ++revision_;
   open_ = false;
   // A drag back to where it began, or a size typed back to what it was.
   if (done_ == steps_.size() && done_ > 0 && steps_.back().ChangesNothing()) {
@@ -53,6 +55,7 @@ void UndoHistory::CloseNewest() {
 void UndoHistory::Seal() { CloseNewest(); }
 
 void UndoHistory::Clear() {
+  ++revision_;
   steps_.clear();
   done_ = 0;
   bytes_ = 0;
@@ -60,11 +63,13 @@ void UndoHistory::Clear() {
 }
 
 const UndoStep* UndoHistory::StepBack() {
+  ++revision_;
   CloseNewest();
   return done_ > 0 ? &steps_[--done_] : nullptr;
 }
 
 const UndoStep* UndoHistory::StepForward() {
+  ++revision_;
   CloseNewest();
   return done_ < steps_.size() ? &steps_[done_++] : nullptr;
 }

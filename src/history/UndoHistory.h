@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 #include "history/UndoStep.h"
@@ -40,6 +41,8 @@ class UndoHistory {
   const UndoStep* StepForward();
 
   std::size_t StepCount() const { return steps_.size(); }
+  // Changes whenever what Undo or Redo would do changes.
+  std::uint64_t Revision() const { return revision_; }
   // How many of them are done (can be undone).
   std::size_t DoneCount() const { return done_; }
   std::size_t Bytes() const { return bytes_; }
@@ -54,6 +57,7 @@ class UndoHistory {
   std::size_t done_ = 0;
   std::size_t bytes_ = 0;
   bool open_ = false;  // the newest step may still take joins
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace punctara

@@ -347,13 +347,14 @@ void TForm1::BuildEditMenu() {
   EditRestoreItem = AddMenuEntry(Edit1, QStringLiteral("Restore &markers..."), {},
                                  QStringLiteral("Restore markers|Restore a set of markers kept for recovery"),
                                  &TForm1::EditRestore1Execute);
-  connect(Edit1, &QMenu::aboutToShow, this, &TForm1::UpdateEditMenu);
   UpdateEditMenu();
 }
 
 void TForm1::UpdateEditMenu() {
-  editMenuPending_ = false;
+  if (!undoable_ || !EditUndoItem) return;
   const UndoHistory& history = undoable_->History();
+  if (history.Revision() == editMenuRevision_) return;
+  editMenuRevision_ = history.Revision();
   const auto caption = [](const char* verb, bool can, const UndoStep* step) {
     QString text = QString::fromLatin1(verb);
     if (can) text += QLatin1Char(' ') + QString::fromLatin1(StepName(step->Kind).data(), StepName(step->Kind).size());
@@ -363,16 +364,6 @@ void TForm1::UpdateEditMenu() {
   EditUndoItem->setEnabled(history.CanUndo());
   EditRedoItem->setText(caption("&Redo", history.CanRedo(), history.CanRedo() ? &history.NextRedo() : nullptr));
   EditRedoItem->setEnabled(history.CanRedo());
-}
-
-void TForm1::EditMenuChanged() {
-  // An import changes the table thousands of times in one command; the menu
-  // follows once, when the command is over.
-  if (editMenuPending_) return;
-  editMenuPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (editMenuPending_) UpdateEditMenu();
-  });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -401,7 +392,6 @@ void TForm1::CounterChanged(MarkerClass cls, std::uint16_t value) { CounterField
 void TForm1::MarkersChanged() {
   ScrollBox1->MarkersChanged();
   recovery_->Changed();
-  EditMenuChanged();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -515,15 +505,11 @@ void TForm1::RevealEffect(const StepEffect& effect) {
 }
 
 void TForm1::EditUndo1Execute() {
-  const StepEffect effect = undoable_->Undo(HistoryContext());
-  UpdateEditMenu();
-  RevealEffect(effect);
+  RevealEffect(undoable_->Undo(HistoryContext()));
 }
 
 void TForm1::EditRedo1Execute() {
-  const StepEffect effect = undoable_->Redo(HistoryContext());
-  UpdateEditMenu();
-  RevealEffect(effect);
+  RevealEffect(undoable_->Redo(HistoryContext()));
 }
 
 void TForm1::EditRestore1Execute() {
@@ -542,7 +528,6 @@ void TForm1::EditRestore1Execute() {
   });
   recovery_->KeepBeforeDiscard();
   undoable_->ReplaceAll(std::move(markers), StepKind::RestoreMarkers);
-  UpdateEditMenu();
 }
 
 }  // namespace punctara

@@ -112,8 +112,12 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   UndoableTable& Undoable() { return *undoable_; }
   RecoverySchedule& Recovery() { return *recovery_; }
 
-  // Runs a handler through the application's error handling.
-  void RunCommand(const std::function<void()>& command) { guard_.Run(command); }
+  // Runs a handler through the application's error handling; Undo and Redo
+  // then name what the command has left to undo and redo.
+  void RunCommand(const std::function<void()>& command) {
+    guard_.Run(command);
+    UpdateEditMenu();
+  }
 
   const QString& Title() const { return title_; }
   // How long a file command works before the busy cursor and the progress
@@ -145,7 +149,6 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   void BuildEditMenu();
   // Undo and Redo name their steps and are greyed out when there is none.
   void UpdateEditMenu();
-  void EditMenuChanged();
   StepContext HistoryContext();
   // Scrolls to and outlines what an undo or redo changed.
   void RevealEffect(const StepEffect& effect);
@@ -168,7 +171,7 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   std::int32_t appliedSize_ = 20;
   // Set while an undo or redo writes the size field, which is then no new step.
   bool settingSize_ = false;
-  bool editMenuPending_ = false;
+  std::uint64_t editMenuRevision_ = ~std::uint64_t{0};
 };
 
 // The one main window, set as soon as it exists.
