@@ -18,7 +18,7 @@ struct ContentSize {
   std::int64_t Width = 0;
   std::int64_t Height = 0;
 };
-ContentSize ContentExtent(ImageExtent image, std::span<const Marker> markers);
+ContentSize ContentExtent(ImageExtent image, MarkerReach markers);
 
 // Renders the view into a frame of 4-byte pixels (blue, green, red, 0xFF).
 // (originX, originY) is the image's top-left corner in frame coordinates; the

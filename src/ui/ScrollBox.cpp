@@ -150,7 +150,7 @@ void ScrollBox::MarkersChanged() {
 }
 
 void ScrollBox::UpdateExtent() {
-  const ContentSize content = ContentExtent(image1_, table_.Markers());
+  const ContentSize content = ContentExtent(image1_, table_.Reach());
   // Which bars are needed is decided against the room the view has without
   // any bar, not against the present viewport: a bar shown once would
   // otherwise take the room that made it necessary and never go away. A bar
