@@ -11,22 +11,6 @@ std::int64_t SystemSeconds() { return static_cast<std::int64_t>(std::time(nullpt
 
 }  // namespace
 
-std::uint64_t MarkerDigest(std::span<const Marker> markers) {
-  std::uint64_t hash = 14695981039346656037ull;
-  const auto mix = [&hash](std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-      hash ^= (value >> (8 * i)) & 0xFF;
-      hash *= 1099511628211ull;
-    }
-  };
-  for (const Marker& m : markers) {
-    mix(m.FillColour);
-    mix(static_cast<std::uint32_t>(CentreX(m)));
-    mix(static_cast<std::uint32_t>(CentreY(m)));
-  }
-  return hash;
-}
-
 RecoveryKeeper::RecoveryKeeper(std::string folder, FailureReport report, WallClock wallClock)
     : store_(std::make_unique<RecoveryStore>(std::move(folder))),
       report_(std::move(report)),
@@ -65,26 +49,25 @@ void RecoveryKeeper::WriteDue(const MarkerTable& table, Clock::time_point now) {
     CloseSet();
     return;
   }
-  const std::uint64_t digest = MarkerDigest(table.Markers());
   if (current_.empty()) {
-    if (!closed_.empty() && digest == closedDigest_ && image_ == closedImage_) {
-      // The markers of the set closed last are back as they were kept.
+    // Once after each discard: are these the markers of the set closed last?
+    // Then that set goes on; its file already holds them.
+    if (!closed_.empty() && image_ == closedImage_ &&
+        writer_->WrittenDigest(closed_) == MarkerDigest(table.Markers())) {
       current_ = closed_;
-      currentDigest_ = digest;
       closed_.clear();
       return;
     }
     current_ = NewSetName();
-  } else if (digest == currentDigest_) {
-    return;
   }
-  currentDigest_ = digest;
   KeptSet set;
   set.File = current_;
   set.Time = wallClock_();
   for (int i = 0; i < kClassCount; ++i) set.Counts[static_cast<std::size_t>(i)] = table.Counter(static_cast<MarkerClass>(i));
   set.Image = image_;
-  writer_->Submit(std::move(set), std::vector<Marker>(table.Markers().begin(), table.Markers().end()));
+  std::vector<Marker> copy = writer_->TakeBuffer();
+  copy.assign(table.Markers().begin(), table.Markers().end());
+  writer_->Submit(std::move(set), std::move(copy));
 }
 
 void RecoveryKeeper::KeepBeforeDiscard(const MarkerTable& table) {
@@ -96,7 +79,6 @@ void RecoveryKeeper::KeepBeforeDiscard(const MarkerTable& table) {
 void RecoveryKeeper::CloseSet() {
   if (current_.empty()) return;
   closed_ = current_;
-  closedDigest_ = currentDigest_;
   closedImage_ = image_;
   current_.clear();
 }

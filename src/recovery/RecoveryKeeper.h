@@ -63,16 +63,11 @@ class RecoveryKeeper {
   bool dirty_ = false;
   std::optional<Clock::time_point> lastWrite_;
   std::string current_;  // the set being written, empty between sets
-  std::uint64_t currentDigest_ = 0;
   // The set closed last, which the same markers coming back (an undone
   // Clear all) take up again instead of starting another copy.
   std::string closed_;
-  std::uint64_t closedDigest_ = 0;
   std::string closedImage_;
   unsigned sequence_ = 0;
 };
-
-// A digest of the markers as their file would hold them (class, centre).
-std::uint64_t MarkerDigest(std::span<const Marker> markers);
 
 }  // namespace punctara

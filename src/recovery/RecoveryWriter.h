@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +16,9 @@
 #include "recovery/RecoveryStore.h"
 
 namespace punctara {
+
+// A digest of the markers as their file holds them (class, centre).
+std::uint64_t MarkerDigest(std::span<const Marker> markers);
 
 class RecoveryWriter {
  public:
@@ -29,6 +34,12 @@ class RecoveryWriter {
   void Submit(KeptSet set, std::vector<Marker> markers);
   // Returns once every write submitted so far has been done.
   void Flush();
+  // An empty vector for the next Submit, with the room of one already
+  // written where there is one: copying into it touches no fresh memory.
+  std::vector<Marker> TakeBuffer();
+  // The digest (MarkerDigest) of what the set's file holds, when this writer
+  // has written it and nothing is waiting to be written to it.
+  std::optional<std::uint64_t> WrittenDigest(const std::string& file);
 
  private:
   struct Job {
@@ -44,6 +55,8 @@ class RecoveryWriter {
   std::condition_variable wake_;
   std::condition_variable idle_;
   std::deque<Job> jobs_;
+  std::vector<std::vector<Marker>> buffers_;
+  std::map<std::string, std::uint64_t> written_;
   bool busy_ = false;
   bool stopping_ = false;
   std::thread thread_;  // last: starts once everything above exists
