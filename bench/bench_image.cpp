@@ -23,6 +23,7 @@
 #include "image/BmpReader.h"
 #include "image/BmpWriter.h"
 #include "image/ConvertTo24.h"
+#include "common/FileIo.h"
 #include "image/ImageFiles.h"
 #include "image/JpegWriter.h"
 #include "../tests/support/TestFiles.h"

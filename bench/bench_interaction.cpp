@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "interaction/PointerController.h"
-#include "interaction/ViewRenderer.h"
+#include "image/ViewRenderer.h"
 
 namespace punctara {
 namespace {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -22,9 +23,6 @@
 namespace punctara {
 namespace {
 
-struct NoDialogs : DialogRunner {
-  std::optional<DialogChoice> Run(const FileDialogSettings&) override { return std::nullopt; }
-};
 struct NoMessages : MessageSink {
   void ShowError(const QString&, const QString&) override {}
   void ShowMessage(const QString&, const QString&) override {}
@@ -41,9 +39,33 @@ QApplication& App() {
   return *app;
 }
 
-// The window with `count` markers spread over its 625 x 385 image rectangle.
+// A marker text file of `count` markers spread over the 625 x 385 image
+// rectangle, imported through the window's command.
+QString WriteMarkerFile(const QTemporaryDir& dir, int count, unsigned seed) {
+  const QString path = dir.filePath(QStringLiteral("markers%1.txt").arg(seed));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return path;
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> x(0, 625), y(0, 385), cls(0, 3);
+  QByteArray text("; Color   X   Y\r\n");
+  for (int i = 0; i < count; ++i)
+    text += QByteArray(1, "RGBK"[cls(random)]) + ' ' + QByteArray::number(x(random)) + ' ' +
+            QByteArray::number(y(random)) + "\r\n";
+  file.write(text);
+  return path;
+}
+
+struct ScriptedImport : DialogRunner {
+  QString fileName;
+  std::optional<DialogChoice> Run(const FileDialogSettings& dialog) override {
+    return DialogChoice{fileName, dialog.FilterIndex};
+  }
+};
+
+// The window, with `count` markers imported when asked.
 struct Window {
-  NoDialogs dialogs;
+  QTemporaryDir dir;
+  ScriptedImport dialogs;
   NoMessages messages;
   std::unique_ptr<TForm1> form;
 
@@ -52,15 +74,15 @@ struct Window {
     form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
     form->show();
     QApplication::processEvents();
-    std::mt19937 random(1);
-    std::uniform_int_distribution<int> x(0, 625), y(0, 385), cls(0, 3);
-    std::vector<Marker> markers;
-    for (int i = 0; i < count; ++i)
-      markers.push_back(PlacedMarker(static_cast<MarkerClass>(cls(random)), x(random), y(random), 20, {625, 385}));
-    Markers.ReplaceMarkers(1, 0, markers);
-    QApplication::processEvents();
+    if (count > 0) Import(count, 1);
   }
   ~Window() { form.reset(); }
+
+  void Import(int count, unsigned seed) {
+    dialogs.fileName = WriteMarkerFile(dir, count, seed);
+    form->FileOpenTextFile->trigger();
+    QApplication::processEvents();
+  }
 
   // Runs a menu command; with `paint`, also the repaint it asked for.
   static double Seconds(QAction* action, QWidget* view, bool paint) {
@@ -86,12 +108,7 @@ struct Window {
 // puts them all back.
 void BM_ImportOfAFullTable(benchmark::State& state) {
   Window w(0);
-  std::mt19937 random(2);
-  std::uniform_int_distribution<int> x(0, 625), y(0, 385);
-  std::vector<Marker> markers;
-  for (int i = 0; i < MarkerTable::kCapacity; ++i) markers.push_back(PlacedMarker(MarkerClass::G, x(random), y(random), 20, {625, 385}));
-  w.form->Undoable().Import([&] { Markers.ReplaceMarkers(1, 0, markers); });
-  w.form->RunCommand([] {});  // the menu follows, as after any command
+  w.Import(MarkerTable::kCapacity, 2);
   w.Measure(state, state.range(0) == 0, state.range(1) != 0);
 }
 
@@ -107,19 +124,19 @@ void BM_ClearAllOfAFullTable(benchmark::State& state) {
 enum SingleKind { kPlace, kRemoveFirst, kDrag };
 void BM_SingleMarker(benchmark::State& state) {
   Window w(static_cast<int>(state.range(2)));
+  Document& doc = w.form->Doc();
   switch (static_cast<SingleKind>(state.range(3))) {
     case kPlace:
-      w.form->Undoable().AddMarker(MarkerClass::R, 300, 200);
+      doc.AddMarker(MarkerClass::R, 300, 200);
       break;
     case kRemoveFirst:
-      w.form->Undoable().RemoveMarkerAt(1);
+      doc.RemoveMarkerAt(1);
       break;
     case kDrag:
-      for (int x = 0; x < 30; ++x) w.form->Undoable().MoveMarker(1, x, 7);
-      w.form->Undoable().EndDrag();
+      for (int x = 0; x < 30; ++x) doc.MoveMarker(1, x, 7);
+      doc.EndDrag();
       break;
   }
-  w.form->RunCommand([] {});  // the menu follows, as after any command
   w.Measure(state, state.range(0) == 0, state.range(1) != 0);
 }
 

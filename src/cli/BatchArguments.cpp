@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "textio/WholeNumber.h"
+#include "common/WholeNumber.h"
 
 namespace punctara {
 

@@ -6,10 +6,7 @@
 #include <new>
 
 #include "common/Error.h"
-#include "image/ExtensionKey.h"
-#include "image/ImageFiles.h"
-#include "image/Picture.h"
-#include "model/MarkerTable.h"
+#include "document/Document.h"
 #include "textio/MarkerTextFile.h"
 
 namespace punctara {
@@ -18,9 +15,6 @@ namespace {
 
 constexpr char kProgram[] = "punctara-batch";
 constexpr char kVersion[] = "punctara-batch 1.2a";
-// The image control's layout size before any image is open.
-constexpr ImageExtent kLayoutExtent{625, 385};
-
 void ReportFailure(std::ostream& err, const std::string& message) {
   err << kProgram << ": " << message << '\n';
 }
@@ -53,42 +47,23 @@ bool Guarded(std::ostream& err, Step&& step) {
   return false;
 }
 
-// The window's document: the picture, the image control's size and the table.
-struct Document {
-  explicit Document(const BatchArguments& args)
-      : size(args.Size), extent(args.Extent.value_or(kLayoutExtent)) {}
-  std::int32_t size;
-  ImageExtent extent;
-  Picture picture;
-  MarkerTable table{[this] { return size; }, [this] { return extent; }};
-};
-
-void OpenImage(Document& doc, const std::string& path) {
-  OpenImageInto(doc.picture, path);
-  // The image control follows the picture when both sides are above 0.
-  const Bitmap& bitmap = doc.picture.Peek();
-  if (bitmap.Width() > 0 && bitmap.Height() > 0) doc.extent = {bitmap.Width(), bitmap.Height()};
-  doc.table.ClearMarkers();
-}
-
+// Replays the window's commands on a document of its own, in the window's order.
 void RunDocumentCommand(const BatchArguments& args) {
-  Document doc(args);
-  if (args.Image) OpenImage(doc, *args.Image);
-  for (const std::string& mask : args.Masks) OpenMaskInto(doc.picture, doc.extent, mask);
-  for (const std::string& file : args.MarkerFiles) ReadMarkerTextFile(file, doc.table);
+  Document doc(args.Size, args.Extent.value_or(Document::kLayoutExtent));
+  if (args.Image) doc.OpenImage(*args.Image);
+  for (const std::string& mask : args.Masks) doc.OpenMask(mask);
+  for (const std::string& file : args.MarkerFiles) doc.ImportMarkers(file);
   switch (args.Verb) {
     case BatchVerb::Render:
-      SaveImageFile(args.Output, doc.picture, doc.table.Markers());
+      doc.SaveImage(args.Output);
       break;
-    case BatchVerb::Markers: {
-      const std::string key = ExtensionKey(args.Output);
+    case BatchVerb::Markers:
       // The window asks for another name here; without a window the command fails.
-      if (key != ".BMP") throw PlainMessage("Can not save mask to a " + key + " file");
-      SaveMarkerBitmapFile(args.Output, doc.extent, doc.table.Markers());
+      if (const auto problem = MarkerBitmapNameProblem(args.Output)) throw PlainMessage(*problem);
+      doc.SaveMarkerBitmap(args.Output);
       break;
-    }
     case BatchVerb::Export:
-      WriteMarkerTextFile(args.Output, doc.table);
+      doc.ExportMarkers(args.Output);
       break;
     default:
       break;

@@ -13,8 +13,8 @@ bool UndoHistory::Joins(const UndoStep& step) const {
 }
 
 void UndoHistory::Record(UndoStep step) {
-  ++revision_;
   if (Joins(step)) {
+    ++revision_;
     UndoStep& newest = steps_.back();
     bytes_ -= newest.Bytes();
     if (step.Kind == StepKind::ChangeSize) {
@@ -27,6 +27,7 @@ void UndoHistory::Record(UndoStep step) {
   }
   // A command that changed nothing keeps the history as it is, redo included.
   if (step.ChangesNothing()) return;
+  ++revision_;
   CloseNewest();
   while (steps_.size() > done_) {
     bytes_ -= steps_.back().Bytes();
@@ -55,6 +56,7 @@ void UndoHistory::CloseNewest() {
 void UndoHistory::Seal() { CloseNewest(); }
 
 void UndoHistory::Clear() {
+  if (steps_.empty()) return;
   ++revision_;
   steps_.clear();
   done_ = 0;
@@ -63,15 +65,17 @@ void UndoHistory::Clear() {
 }
 
 const UndoStep* UndoHistory::StepBack() {
-  ++revision_;
   CloseNewest();
-  return done_ > 0 ? &steps_[--done_] : nullptr;
+  if (done_ == 0) return nullptr;
+  ++revision_;
+  return &steps_[--done_];
 }
 
 const UndoStep* UndoHistory::StepForward() {
-  ++revision_;
   CloseNewest();
-  return done_ < steps_.size() ? &steps_[done_++] : nullptr;
+  if (done_ == steps_.size()) return nullptr;
+  ++revision_;
+  return &steps_[done_++];
 }
 
 void UndoHistory::Trim() {

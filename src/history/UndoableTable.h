@@ -41,6 +41,8 @@ class UndoableTable {
 
   StepEffect Undo(const StepContext& context);
   StepEffect Redo(const StepContext& context);
+  // The table was changed behind the history's back: no step fits it any more.
+  void ForgetHistory() { history_.Clear(); }
 
  private:
   void RecordRemoval(std::int32_t position);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/MarkerClass.h"
+#include "common/Colour.h"
 
 namespace punctara {
 

@@ -42,7 +42,7 @@
 #include <new>
 
 #include "common/Error.h"
-#include "image/ImageFiles.h"
+#include "common/FileIo.h"
 
 namespace punctara {
 

@@ -5,7 +5,7 @@
 
 #include "common/Progress.h"
 #include "image/Bitmap.h"
-#include "image/ImageFiles.h"
+#include "common/FileIo.h"
 
 namespace punctara {
 

@@ -1,15 +1,10 @@
-// Image command cores and the file access of the image codecs.
+// The image commands: which codec a file name selects, and what each does
+// to the picture.
 #include "image/ImageFiles.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <new>
 
 #include "common/Error.h"
-#include "common/SafeFile.h"
 #include "image/BmpReader.h"
 #include "image/BmpWriter.h"
 #include "image/ConvertTo24.h"
@@ -24,21 +19,6 @@
 namespace punctara {
 
 namespace {
-
-// Closes a descriptor when reading ends, failures included.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 constexpr const char* kOutOfMemory = "Out of memory";
 
@@ -103,48 +83,6 @@ void SaveMarkerBitmapFile(const std::string& path, ImageExtent controlSize, std:
     throw Error(kOutOfMemory);
   }
   WriteBmpFile(path, bitmap, {}, progress);
-}
-
-FileBytes ReadWholeFile(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat st {};
-  if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    throw Error("Cannot open file " + path);
-  }
-  FileBytes bytes;
-  const auto expected = static_cast<std::size_t>(st.st_size);
-  bytes.Data = std::make_unique_for_overwrite<std::uint8_t[]>(expected);
-  // Reads what the file held when it was opened; a file that shrinks meanwhile
-  // is taken as far as it goes.
-  while (bytes.Size < expected) {
-    const ssize_t n = ::read(file.Get(), bytes.Data.get() + bytes.Size, expected - bytes.Size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Error("Stream read error");
-    }
-    if (n == 0) break;
-    bytes.Size += static_cast<std::size_t>(n);
-  }
-  return bytes;
-}
-
-ImageFileOutput::ImageFileOutput(const std::string& path, const SafeFileSeam& seam)
-    : file_(std::make_unique<SafeFile>()) {
-  if (seam) seam(*file_);
-  if (file_->Open(path) != 0) throw Error("Cannot create file " + path);
-}
-
-ImageFileOutput::~ImageFileOutput() = default;
-
-void ImageFileOutput::Write(const void* data, std::size_t size) {
-  if (file_->Write(data, size) != 0) {
-    file_->Abort();
-    throw Error("Stream write error");
-  }
-}
-
-void ImageFileOutput::Commit() {
-  if (file_->Commit() != 0) throw Error("Stream write error");
 }
 
 }  // namespace punctara

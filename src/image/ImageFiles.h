@@ -1,12 +1,8 @@
 // The image commands without their dialogs (Open image, Open mask bitmap,
-// Save image, Save markers as a bitmap), shared by the window and the batch
-// tool, and the whole-file reads and safe writes the image codecs use.
+// Save image, Save markers as a bitmap), which the document carries out for
+// the window and the batch tool alike.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <memory>
 #include <span>
 #include <string>
 
@@ -15,8 +11,6 @@
 #include "model/MarkerTable.h"
 
 namespace punctara {
-
-class SafeFile;
 
 // Loads the file into the picture, by its extension key: ".BMP" reads a BMP
 // (the picture is replaced only when reading succeeds), any other key a JPEG
@@ -42,40 +36,5 @@ void SaveImageFile(const std::string& path, const Picture& picture, std::span<co
 // it as BMP.
 void SaveMarkerBitmapFile(const std::string& path, ImageExtent controlSize, std::span<const Marker> markers,
                           ProgressSink* progress = nullptr);
-
-// A whole file held in memory.
-struct FileBytes {
-  std::unique_ptr<std::uint8_t[]> Data;
-  std::size_t Size = 0;
-  std::span<const std::uint8_t> View() const { return {Data.get(), Size}; }
-};
-
-// Reads a whole file. Throws Error "Cannot open file <path>" when it cannot be
-// opened and "Stream read error" when reading fails; lets std::bad_alloc pass
-// so each reader reports a failed allocation in its own words.
-FileBytes ReadWholeFile(const std::string& path);
-
-// Lets a test prepare the SafeFile a writer uses (to inject a failing write).
-using SafeFileSeam = std::function<void(SafeFile&)>;
-
-// An image file being written through SafeFile: nothing replaces the target
-// until Commit succeeds, and a failure leaves the previous file and no
-// temporary file behind.
-class ImageFileOutput {
- public:
-  // Throws Error "Cannot create file <path>" when the target cannot be created
-  // or replaced.
-  ImageFileOutput(const std::string& path, const SafeFileSeam& seam);
-  ~ImageFileOutput();
-  ImageFileOutput(const ImageFileOutput&) = delete;
-  ImageFileOutput& operator=(const ImageFileOutput&) = delete;
-  // Throws Error "Stream write error" when a write fails.
-  void Write(const void* data, std::size_t size);
-  // Throws Error "Stream write error" when the file cannot be completed.
-  void Commit();
-
- private:
-  std::unique_ptr<SafeFile> file_;
-};
 
 }  // namespace punctara

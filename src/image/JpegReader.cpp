@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "common/Error.h"
-#include "image/ImageFiles.h"
+#include "common/FileIo.h"
 #include "image/JpegErrors.h"
 #include "image/JpegProgress.h"
 

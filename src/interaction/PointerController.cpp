@@ -21,8 +21,33 @@ std::int32_t Saturate32(std::int64_t v) {
 
 }  // namespace
 
+// Edits straight on the table, for a controller without a document.
+class PointerController::TableEditor : public MarkerEditor {
+ public:
+  explicit TableEditor(MarkerTable& table) : table_(table) {}
+  void AddMarker(MarkerClass cls, std::int32_t x, std::int32_t y) override { table_.AddMarker(cls, x, y); }
+  void RemoveMarkerAt(std::int32_t position) override { table_.RemoveMarkerAt(position); }
+  void RemoveLastMarker() override { table_.RemoveLastMarker(); }
+  void MoveMarker(std::int32_t position, std::int32_t left, std::int32_t top) override {
+    table_.MoveMarker(position, left, top);
+  }
+
+ private:
+  MarkerTable& table_;
+};
+
 PointerController::PointerController(MarkerTable& table, Picture& picture, PointerHost& host)
-    : table_(table), picture_(picture), host_(host) {}
+    : table_(table),
+      ownEditor_(std::make_unique<TableEditor>(table)),
+      editor_(*ownEditor_),
+      picture_(picture),
+      host_(host) {}
+
+PointerController::PointerController(const MarkerTable& table, Picture& picture, PointerHost& host,
+                                     MarkerEditor& editor)
+    : table_(table), editor_(editor), picture_(picture), host_(host) {}
+
+PointerController::~PointerController() = default;
 
 void PointerController::CheckCapture() {
   // A capture belongs to a table position and ends when that position goes.
@@ -114,45 +139,20 @@ void PointerController::Release(MouseButton button, ViewPoint point) {
       const ViewPoint origin = host_.ImageOrigin();
       if (button == MouseButton::Left) {
         if (table_.Count() < MarkerTable::kCapacity)
-          Place(host_.CurrentClass(), Saturate32(std::int64_t{point.X} - origin.X),
+          editor_.AddMarker(host_.CurrentClass(), Saturate32(std::int64_t{point.X} - origin.X),
                            Saturate32(std::int64_t{point.Y} - origin.Y));
       } else if (button == MouseButton::Right) {
-        RemoveLast();
+        editor_.RemoveLastMarker();
       }
     }
   } else if (target.Kind == CaptureKind::Marker && button == MouseButton::Right) {
-    RemoveAt(target.Position);
+    editor_.RemoveMarkerAt(target.Position);
   }
   if (endsCapture) {
-    // The drag, if any, is over: its moves make one step.
-    if (undoable_ && capture_ == CaptureKind::Marker) undoable_->EndDrag();
+    if (capture_ == CaptureKind::Marker) editor_.EndDrag();
     CancelCapture();
   }
   CheckCapture();
-}
-
-void PointerController::Place(MarkerClass cls, std::int32_t x, std::int32_t y) {
-  if (undoable_) {
-    undoable_->AddMarker(cls, x, y);
-  } else {
-    table_.AddMarker(cls, x, y);
-  }
-}
-
-void PointerController::RemoveAt(std::int32_t position) {
-  if (undoable_) {
-    undoable_->RemoveMarkerAt(position);
-  } else {
-    table_.RemoveMarkerAt(position);
-  }
-}
-
-void PointerController::RemoveLast() {
-  if (undoable_) {
-    undoable_->RemoveLastMarker();
-  } else {
-    table_.RemoveLastMarker();
-  }
 }
 
 void PointerController::DragMarker(std::int32_t position, std::int64_t x, std::int64_t y) {
@@ -163,12 +163,7 @@ void PointerController::DragMarker(std::int32_t position, std::int64_t x, std::i
   const std::int32_t left = Wrap32(gx - dragOffsetX_);
   const std::int32_t top = Wrap32(gy - dragOffsetY_);
   const Marker& m = table_.At(position);
-  if (m.Left == left && m.Top == top) return;
-  if (undoable_) {
-    undoable_->MoveMarker(position, left, top);
-  } else {
-    table_.MoveMarker(position, left, top);
-  }
+  if (m.Left != left || m.Top != top) editor_.MoveMarker(position, left, top);
 }
 
 void PointerController::Readout(std::int64_t x, std::int64_t y) {

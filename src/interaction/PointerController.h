@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "history/UndoableTable.h"
 #include "image/Picture.h"
+#include "interaction/MarkerEditor.h"
 #include "interaction/MarkerHitIndex.h"
 #include "model/MarkerTable.h"
 
@@ -64,11 +65,11 @@ class PointerController {
   // Who holds the pointer capture of a left press.
   enum class CaptureKind { None, Image, Marker, View };
 
+  // Edits go to the table itself.
   PointerController(MarkerTable& table, Picture& picture, PointerHost& host);
-
-  // Changes of the table go through `undoable` (over the same table), each
-  // one undoable step: a whole drag, press to release, is one.
-  void SetUndoable(UndoableTable* undoable) { undoable_ = undoable; }
+  // Edits go through the editor, which owns the table.
+  PointerController(const MarkerTable& table, Picture& picture, PointerHost& host, MarkerEditor& editor);
+  ~PointerController();
 
   void Press(MouseButton button, ViewPoint point);
   void Move(ButtonState buttons, ViewPoint point);
@@ -101,13 +102,13 @@ class PointerController {
   void FocusRule();
   void Readout(std::int64_t imageX, std::int64_t imageY);
   void DragMarker(std::int32_t position, std::int64_t imageX, std::int64_t imageY);
-  void Place(MarkerClass cls, std::int32_t x, std::int32_t y);
-  void RemoveAt(std::int32_t position);
-  void RemoveLast();
   void CheckCapture();
 
-  MarkerTable& table_;
-  UndoableTable* undoable_ = nullptr;
+  class TableEditor;
+
+  const MarkerTable& table_;
+  std::unique_ptr<MarkerEditor> ownEditor_;
+  MarkerEditor& editor_;
   Picture& picture_;
   PointerHost& host_;
   MarkerHitIndex hitIndex_;

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace punctara {
+#include "common/Colour.h"
 
-// A colour value laid out 0x00BBGGRR, red in the low byte.
-using Colour = std::uint32_t;
+namespace punctara {
 
 enum class MarkerClass : std::uint8_t { R = 0, G = 1, B = 2, K = 3 };
 

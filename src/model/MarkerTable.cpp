@@ -42,37 +42,8 @@ Marker ResizedMarker(const Marker& m, std::int32_t size) {
   return out;
 }
 
-MarkerReach ReachOf(std::span<const Marker> markers) {
-  MarkerReach reach;
-  for (const Marker& m : markers) {
-    reach.Right = std::max(reach.Right, std::int64_t{m.Left} + m.Width);
-    reach.Bottom = std::max(reach.Bottom, std::int64_t{m.Top} + m.Height);
-  }
-  return reach;
-}
-
 MarkerTable::MarkerTable(SizeSource markerSize, ExtentSource imageExtent)
     : markerSize_(std::move(markerSize)), imageExtent_(std::move(imageExtent)) {}
-
-MarkerReach MarkerTable::Reach() const {
-  if (reachStale_) {
-    reach_ = ReachOf(markers_);
-    reachStale_ = false;
-  }
-  return reach_;
-}
-
-void MarkerTable::Extend(const Marker& m) {
-  if (reachStale_) return;
-  reach_.Right = std::max(reach_.Right, std::int64_t{m.Left} + m.Width);
-  reach_.Bottom = std::max(reach_.Bottom, std::int64_t{m.Top} + m.Height);
-}
-
-void MarkerTable::Shrink(const Marker& m) {
-  // Only a marker on the edge of the reach can have made it what it is.
-  if (std::int64_t{m.Left} + m.Width >= reach_.Right || std::int64_t{m.Top} + m.Height >= reach_.Bottom)
-    reachStale_ = true;
-}
 
 void MarkerTable::Changed() {
   ++version_;
@@ -89,7 +60,6 @@ void MarkerTable::AddMarker(MarkerClass cls, std::int32_t x, std::int32_t y) {
   const ImageExtent extent = imageExtent_();
   const std::int32_t size = markerSize_();
   markers_.push_back(PlacedMarker(cls, x, y, size, extent));
-  Extend(markers_.back());
   SetCounter(cls, static_cast<std::uint16_t>(Counter(cls) + 1));
   Changed();
 }
@@ -99,7 +69,6 @@ void MarkerTable::RemoveMarkerAt(std::int32_t position) {
   const auto index = static_cast<std::size_t>(position - 1);
   if (const auto cls = ClassOfColour(markers_[index].FillColour))
     SetCounter(*cls, static_cast<std::uint16_t>(Counter(*cls) - 1));
-  Shrink(markers_[index]);
   // Later markers move down one position; sizes are equal for all, so only
   // place and colour move with them.
   markers_.erase(markers_.begin() + static_cast<std::ptrdiff_t>(index));
@@ -113,8 +82,6 @@ void MarkerTable::RemoveLastMarker() {
 
 void MarkerTable::ClearMarkers() {
   markers_.clear();
-  reach_ = {};
-  reachStale_ = false;
   for (int i = 0; i < kClassCount; ++i) SetCounter(static_cast<MarkerClass>(i), 0);
   Changed();
 }
@@ -122,17 +89,14 @@ void MarkerTable::ClearMarkers() {
 void MarkerTable::ResizeMarkers() {
   const std::int32_t size = markerSize_();
   for (Marker& m : markers_) m = ResizedMarker(m, size);
-  reachStale_ = true;
   Changed();
 }
 
 void MarkerTable::MoveMarker(std::int32_t position, std::int32_t left, std::int32_t top) {
   if (position < 1 || position > Count()) return;
   Marker& m = markers_[static_cast<std::size_t>(position - 1)];
-  Shrink(m);
   m.Left = left;
   m.Top = top;
-  Extend(m);
   Changed();
 }
 
@@ -148,14 +112,8 @@ void MarkerTable::ReplaceMarkers(std::int32_t position, std::size_t removeCount,
     if (const auto cls = ClassOfColour(m.FillColour)) delta[static_cast<std::size_t>(*cls)] += sign;
   };
   const auto first = markers_.begin() + static_cast<std::ptrdiff_t>(index);
-  for (auto it = first; it != first + static_cast<std::ptrdiff_t>(removeCount); ++it) {
-    tally(*it, -1);
-    Shrink(*it);
-  }
-  for (const Marker& m : insert) {
-    tally(m, +1);
-    Extend(m);
-  }
+  for (auto it = first; it != first + static_cast<std::ptrdiff_t>(removeCount); ++it) tally(*it, -1);
+  for (const Marker& m : insert) tally(m, +1);
 
   // Overwrite the common part in place; only the difference moves the tail.
   const std::size_t common = std::min(removeCount, insert.size());

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <climits>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -28,14 +27,6 @@ struct ImageExtent {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
 };
-
-// How far markers reach to the right and down: the largest Left + Width and
-// Top + Height, in 64 bits; both the lowest int64 for no markers.
-struct MarkerReach {
-  std::int64_t Right = INT64_MIN;
-  std::int64_t Bottom = INT64_MIN;
-};
-MarkerReach ReachOf(std::span<const Marker> markers);
 
 // The marker AddMarker places for class `cls` at image point (x, y): the
 // centre limited to 0..width and 0..height, the square of the given size
@@ -88,17 +79,12 @@ class MarkerTable {
   const Marker& At(std::int32_t position) const { return markers_[static_cast<std::size_t>(position - 1)]; }
   // All markers in table order (position 1 first).
   std::span<const Marker> Markers() const { return markers_; }
-  // ReachOf(Markers()), kept as the table changes and worked out anew only
-  // after a change that may have made it smaller.
-  MarkerReach Reach() const;
   // Bumped by every change, so views can cache what they derive from the table.
   std::uint64_t Version() const { return version_; }
 
  private:
   void Changed();
   void SetCounter(MarkerClass cls, std::uint16_t value);
-  void Extend(const Marker& m);
-  void Shrink(const Marker& m);
 
   SizeSource markerSize_;
   ExtentSource imageExtent_;
@@ -106,8 +92,6 @@ class MarkerTable {
   std::vector<Marker> markers_;
   std::array<std::uint16_t, kClassCount> counters_{};
   std::uint64_t version_ = 0;
-  mutable MarkerReach reach_;
-  mutable bool reachStale_ = false;
 };
 
 // Centre of a marker (the centre rule: div truncates toward zero), in 32-bit

@@ -123,9 +123,10 @@ std::vector<KeptSet> ParseIndex(std::string_view text) {
 }
 
 void SortNewestFirst(std::vector<KeptSet>& sets) {
-  std::stable_sort(sets.begin(), sets.end(), [](const KeptSet& a, const KeptSet& b) {
-    return a.Time != b.Time ? a.Time > b.Time : a.File > b.File;
-  });
+  // The index lists sets in the order of their last writes, so within one
+  // second the later line is the newer set.
+  std::reverse(sets.begin(), sets.end());
+  std::stable_sort(sets.begin(), sets.end(), [](const KeptSet& a, const KeptSet& b) { return a.Time > b.Time; });
 }
 
 std::vector<KeptSet> PruneSets(std::vector<KeptSet>& sets, std::int64_t now, std::size_t keep, std::int64_t maxAge) {

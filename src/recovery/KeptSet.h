@@ -25,7 +25,8 @@ std::string FormatIndex(const std::vector<KeptSet>& sets);
 // Lines that do not read as an entry are skipped.
 std::vector<KeptSet> ParseIndex(std::string_view text);
 
-// Newest first: by time, then by file name.
+// Newest first: by time, and within one second the one later in `sets` (the
+// index lists sets in the order they were last written) first.
 void SortNewestFirst(std::vector<KeptSet>& sets);
 
 // Keeps the newest `keep` sets and none last written more than `maxAge`

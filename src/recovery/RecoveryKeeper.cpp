@@ -1,5 +1,6 @@
 #include "recovery/RecoveryKeeper.h"
 
+#include <atomic>
 #include <ctime>
 #include <unistd.h>
 
@@ -8,6 +9,10 @@ namespace punctara {
 namespace {
 
 std::int64_t SystemSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// Numbers the sets of this process, whichever keeper makes them, so that two
+// keepers of one process never name a set alike within a second.
+std::atomic<unsigned> setSequence{0};
 
 }  // namespace
 
@@ -35,7 +40,7 @@ std::string RecoveryKeeper::NewSetName() {
   ::localtime_r(&seconds, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  return "markers-" + std::string(stamp) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++sequence_) +
+  return "markers-" + std::string(stamp) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++setSequence) +
          ".txt";
 }
 

@@ -67,7 +67,6 @@ class RecoveryKeeper {
   // Clear all) take up again instead of starting another copy.
   std::string closed_;
   std::string closedImage_;
-  unsigned sequence_ = 0;
 };
 
 }  // namespace punctara

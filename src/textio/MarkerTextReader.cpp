@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "textio/IoErrorCodes.h"
-#include "textio/WholeNumber.h"
+#include "common/WholeNumber.h"
 
 namespace punctara {
 

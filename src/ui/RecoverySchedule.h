@@ -1,7 +1,8 @@
-// Runs the recovery keeper from the event loop: after a change of the markers
-// a timer waits out the keeper's interval, then hands the markers to its
-// writer thread; a failure of the store reaches the window once, on the GUI
-// thread.
+// Keeps the document's markers for recovery from the event loop: after a
+// change of the markers a timer waits out the keeper's interval, then hands
+// the markers to its writer thread; before the document discards markers they
+// are written at once. A failure of the store reaches the window once, on the
+// GUI thread.
 #pragma once
 
 #include <QObject>
@@ -11,21 +12,20 @@
 #include <memory>
 #include <string>
 
+#include "document/Document.h"
 #include "recovery/RecoveryKeeper.h"
 
 namespace punctara {
 
-class RecoverySchedule : public QObject {
+class RecoverySchedule : public QObject, private DocumentObserver {
   Q_OBJECT
 
  public:
-  // `folder`: the store's folder; `table`: the markers to keep.
-  RecoverySchedule(const std::string& folder, const MarkerTable& table, QObject* parent = nullptr);
+  // `folder`: the store's folder. The document outlives this object.
+  RecoverySchedule(const std::string& folder, Document& document, QObject* parent = nullptr);
   ~RecoverySchedule() override;
 
   RecoveryKeeper& Keeper() { return *keeper_; }
-  // The markers have changed: a write follows within the keeper's interval.
-  void Changed();
   // Writes what is not yet written, now (markers are about to be discarded).
   void KeepBeforeDiscard();
 
@@ -34,9 +34,12 @@ class RecoverySchedule : public QObject {
   void Failed(const QString& text);
 
  private:
+  // DocumentObserver
+  void DocumentChanged(const DocumentChange& change) override;
+  void BeforeDiscard() override { KeepBeforeDiscard(); }
   void WriteDue();
 
-  const MarkerTable& table_;
+  Document& document_;
   std::unique_ptr<RecoveryKeeper> keeper_;
   QTimer timer_;
 };

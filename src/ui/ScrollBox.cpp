@@ -12,7 +12,7 @@
 #include <exception>
 
 #include "interaction/PointerController.h"
-#include "interaction/ViewRenderer.h"
+#include "image/ViewRenderer.h"
 
 namespace punctara {
 
@@ -52,14 +52,12 @@ class ScrollBox::Host : public PointerHost {
     const QPoint origin = box_.ImageOrigin();
     return {origin.x(), origin.y()};
   }
-  ImageExtent Image1Extent() const override { return box_.image1_; }
+  ImageExtent Image1Extent() const override { return box_.Image1Extent(); }
   ImageExtent ViewSize() const override {
     const QSize size = box_.viewport()->size();
     return {size.width(), size.height()};
   }
-  MarkerClass CurrentClass() const override {
-    return box_.currentClass_ ? box_.currentClass_() : MarkerClass::R;
-  }
+  MarkerClass CurrentClass() const override { return box_.document_.CurrentClass(); }
   bool HasFocus() const override { return box_.hasFocus(); }
   void TakeFocus() override { box_.setFocus(Qt::MouseFocusReason); }
   void ShowReadout(const ReadoutTexts& texts) override {
@@ -74,12 +72,12 @@ class ScrollBox::Host : public PointerHost {
   ScrollBox& box_;
 };
 
-ScrollBox::ScrollBox(MarkerTable& table, Picture& picture, QWidget* parent)
+ScrollBox::ScrollBox(Document& document, QWidget* parent)
     : QAbstractScrollArea(parent),
-      table_(table),
-      picture_(picture),
+      document_(document),
       host_(std::make_unique<Host>(*this)),
-      controller_(std::make_unique<PointerController>(table, picture, *host_)) {
+      controller_(std::make_unique<PointerController>(document.Markers(), document.Image1Picture(), *host_,
+                                                      document)) {
   // A tab stop; a click takes the focus only through the pointer rules (a
   // press on the image or a marker), not on the uncovered part of the view.
   setFocusPolicy(Qt::TabFocus);
@@ -96,22 +94,18 @@ ScrollBox::ScrollBox(MarkerTable& table, Picture& picture, QWidget* parent)
     outlined_.clear();
     viewport()->update();
   });
+  reach_.Rebuild(document_.Markers().Markers());
   UpdateExtent();
+  document_.Subscribe(*this);
 }
 
-ScrollBox::~ScrollBox() = default;
+ScrollBox::~ScrollBox() { document_.Unsubscribe(*this); }
 
 QPoint ScrollBox::ImageOrigin() const {
   return {-horizontalScrollBar()->value(), -verticalScrollBar()->value()};
 }
 
-void ScrollBox::SetCurrentClassSource(std::function<MarkerClass()> source) { currentClass_ = std::move(source); }
-
 void ScrollBox::SetCommandRunner(CommandRunner runner) { runner_ = std::move(runner); }
-
-void ScrollBox::CancelCapture() { controller_->CancelCapture(); }
-
-void ScrollBox::SetUndoable(UndoableTable* undoable) { controller_->SetUndoable(undoable); }
 
 ImageRect ScrollBox::VisibleImageRect() const {
   const QPoint origin = ImageOrigin();
@@ -135,22 +129,20 @@ void ScrollBox::Reveal(const RevealPlan& plan) {
   viewport()->update();
 }
 
-void ScrollBox::PictureChanged() {
-  // The image control sizes itself to a picture only when both sides are above 0.
-  const Bitmap& bitmap = picture_.Peek();
-  if (bitmap.Width() > 0 && bitmap.Height() > 0) image1_ = {bitmap.Width(), bitmap.Height()};
-  UpdateExtent();
-  viewport()->update();
-}
+void ScrollBox::CancelCapture() { controller_->CancelCapture(); }
 
-void ScrollBox::MarkersChanged() {
-  controller_->MarkersChanged();
+void ScrollBox::DocumentChanged(const DocumentChange& change) {
+  if (change.MarkersChanged()) {
+    controller_->MarkersChanged();
+    reach_.Update(document_.Markers().Markers(), change.FirstMarker, change.LastMarker);
+  }
+  if (!change.MarkersChanged() && !change.Picture && !change.Extent) return;  // counters only
   UpdateExtent();
   viewport()->update();
 }
 
 void ScrollBox::UpdateExtent() {
-  const ContentSize content = ContentExtent(image1_, table_.Reach());
+  const ContentSize content = ContentExtent(Image1Extent(), reach_);
   // Which bars are needed is decided against the room the view has without
   // any bar, not against the present viewport: a bar shown once would
   // otherwise take the room that made it necessary and never go away. A bar
@@ -207,16 +199,17 @@ void ScrollBox::paintEvent(QPaintEvent*) {
   const RasterTarget target{frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(),
                             size.height(), 4};
   const QPoint origin = ImageOrigin();
-  RenderView(target, picture_.Peek(), table_.Markers(), origin.x(), origin.y(), background, raster_);
+  RenderView(target, document_.Image1Picture().Peek(), document_.Markers().Markers(), origin.x(), origin.y(),
+             background, raster_);
   QPainter painter(viewport());
   painter.drawImage(0, 0, frame_);
   // A white ring inside a black one shows on any picture.
   constexpr int kGap = 3;
   for (const Marker& m : outlined_) {
-    const int size = std::max(m.Width, 1);
+    const int side = std::max(m.Width, 1);
     const QRectF square(origin.x() + static_cast<qreal>(m.Width > 0 ? m.Left : CentreX(m)) - kGap,
-                        origin.y() + static_cast<qreal>(m.Height > 0 ? m.Top : CentreY(m)) - kGap, size + 2 * kGap,
-                        size + 2 * kGap);
+                        origin.y() + static_cast<qreal>(m.Height > 0 ? m.Top : CentreY(m)) - kGap, side + 2 * kGap,
+                        side + 2 * kGap);
     painter.setPen(QPen(Qt::black, 4));
     painter.drawRect(square);
     painter.setPen(QPen(Qt::white, 2));

@@ -1,6 +1,6 @@
-// ScrollBox1: the scroll view that shows the picture unscaled at the image
-// origin with every marker above it, and turns mouse and wheel events into the
-// pointer interaction. It also holds the image control's state, Image1.
+// ScrollBox1: the scroll view that shows the document's picture unscaled at
+// the image origin with every marker above it, and turns mouse and wheel
+// events into the pointer interaction, whose edits go to the document.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -12,17 +12,16 @@
 #include <vector>
 #include <memory>
 
+#include "document/Document.h"
 #include "image/MarkerRaster.h"
-#include "image/Picture.h"
+#include "image/MarkerReach.h"
 #include "interaction/RevealPlan.h"
-#include "model/MarkerTable.h"
 
 namespace punctara {
 
 class PointerController;
-class UndoableTable;
 
-class ScrollBox : public QAbstractScrollArea {
+class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   Q_OBJECT
 
  public:
@@ -30,23 +29,15 @@ class ScrollBox : public QAbstractScrollArea {
   // failure inside a mouse handler gets the application's error handling.
   using CommandRunner = std::function<void(const std::function<void()>&)>;
 
-  ScrollBox(MarkerTable& table, Picture& picture, QWidget* parent = nullptr);
+  // The document outlives the view.
+  explicit ScrollBox(Document& document, QWidget* parent = nullptr);
   ~ScrollBox() override;
 
-  // The picture's content changed: Image1 takes the picture's size when both of
-  // its sides are above 0 (it keeps its size otherwise); extent and screen follow.
-  void PictureChanged();
-  // Markers were added, removed, moved or resized.
-  void MarkersChanged();
-  // Image1.Width x Image1.Height: 625 x 385 until a picture has been shown.
-  ImageExtent Image1Extent() const { return image1_; }
+  // Image1.Width x Image1.Height, as the document holds it.
+  ImageExtent Image1Extent() const { return document_.Image1Extent(); }
   // View coordinates of the image's top-left corner (Image1.Left, Image1.Top).
   QPoint ImageOrigin() const;
-  // Where a left click on the image reads CurrentClass from.
-  void SetCurrentClassSource(std::function<MarkerClass()> source);
   void SetCommandRunner(CommandRunner runner);
-  // Clicks and drags change the table through `undoable`, as undoable steps.
-  void SetUndoable(UndoableTable* undoable);
   // Ends any pointer capture held by the image, a marker or the view.
   void CancelCapture();
   // The part of the picture the viewport shows, in image coordinates.
@@ -79,16 +70,17 @@ class ScrollBox : public QAbstractScrollArea {
   class Host;
   friend class Host;
 
+  // DocumentObserver: the pointer state machine learns first, then the
+  // scroll range and the screen follow.
+  void DocumentChanged(const DocumentChange& change) override;
   void UpdateExtent();
   void Run(const std::function<void()>& work);
 
-  MarkerTable& table_;
-  Picture& picture_;
-  ImageExtent image1_{625, 385};
-  std::function<MarkerClass()> currentClass_;
+  Document& document_;
   CommandRunner runner_;
   std::unique_ptr<Host> host_;
   std::unique_ptr<PointerController> controller_;
+  MarkerReach reach_;  // how far the markers reach, for the scroll range
   MarkerRaster raster_;
   QImage frame_;  // the viewport's pixels, rendered before each blit
   std::vector<Marker> outlined_;

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "textio/WholeNumber.h"
+#include "common/WholeNumber.h"
 
 namespace punctara {
 

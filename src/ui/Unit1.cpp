@@ -1,5 +1,5 @@
 // Builds the main window at its laid-out places and wires its controls and
-// menu to the marker table and the file commands.
+// menu to the commands of its document.
 #include "Unit1.h"
 
 #include <QAction>
@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,16 +28,12 @@
 #include "SpinEdit.h"
 #include "WheelToFocus.h"
 #include "WorkProgress.h"
-#include "image/ExtensionKey.h"
-#include "image/ImageFiles.h"
 #include "interaction/RevealPlan.h"
 #include "recovery/RecoveryStore.h"
-#include "textio/MarkerTextFile.h"
 
 namespace punctara {
 
 TForm1* Form1 = nullptr;
-MarkerClass CurrentClass = MarkerClass::R;
 
 namespace {
 constexpr int kClientWidth = 634;
@@ -48,7 +43,6 @@ constexpr int kPanelHeight = 41;
 constexpr int kStatusBarHeight = 19;
 // Panels 1 to 4 take the rightmost part of the status bar.
 constexpr int kReadoutWidth = 250;
-constexpr std::int32_t kStartSize = 20;
 constexpr std::int32_t kMinSize = 8;
 constexpr std::int32_t kMaxSize = 100;
 
@@ -95,8 +89,9 @@ const QString kMarkerBitmapFilter = QStringLiteral("Windows Bitmap (*.bmp)|*.bmp
 const QString kTextFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
 }  // namespace
 
-MarkerTable Markers([] { return Form1 ? Form1->SizeSpinEdit->Value() : kStartSize; },
-                    [] { return Form1 ? Form1->ScrollBox1->Image1Extent() : ImageExtent{}; });
+MarkerTable& Markers() { return Form1->Doc().Markers(); }
+
+MarkerClass CurrentClass() { return Form1->Doc().CurrentClass(); }
 
 QString LongHint(const QString& hint) {
   const qsizetype bar = hint.indexOf(QLatin1Char('|'));
@@ -104,14 +99,14 @@ QString LongHint(const QString& hint) {
 }
 
 TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& messages, QWidget* parent)
-    : QMainWindow(parent),
+    : DocumentWindow(parent),
       title_(title),
       dialogs_(dialogs),
       messages_(messages),
       guard_(messages, title),
       progressDelay_(WorkProgress::kDefaultDelay) {
   Form1 = this;
-  CurrentClass = MarkerClass::R;  // in step with SpeedButtonR being down
+  document_.SetCurrentClass(MarkerClass::R);  // in step with SpeedButtonR being down
 
   OpenPictureDialog = {FileDialogSettings::Mode::Open, QStringLiteral("Open image"), kOpenPictureFilter, 2, {}, false,
                        {}};
@@ -131,20 +126,16 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   setCentralWidget(client);
 
   BuildPanel();
-  ScrollBox1 = new ScrollBox(Markers, picture_, client);
+  ScrollBox1 = new ScrollBox(document_, client);
   ScrollBox1->setFont(SystemFont());
   ScrollBox1->setMinimumSize(0, 0);
-  ScrollBox1->SetCurrentClassSource([] { return CurrentClass; });
   ScrollBox1->SetCommandRunner([this](const std::function<void()>& work) { RunCommand(work); });
   guard_.SetCancelCapture([this] { ScrollBox1->CancelCapture(); });
-  undoable_ = std::make_unique<UndoableTable>(Markers);
-  ScrollBox1->SetUndoable(undoable_.get());
   BuildStatusBar();
-  recovery_ = new RecoverySchedule(DefaultRecoveryFolder(), Markers, this);
+  recovery_ = new RecoverySchedule(DefaultRecoveryFolder(), document_, this);
   // Said once, and never in a box: counting goes on with the markers in memory.
-  connect(recovery_, &RecoverySchedule::Failed, StatusBar, [this](const QString& text) {
-    StatusBar->SetPanelText(0, text);
-  });
+  connect(recovery_, &RecoverySchedule::Failed, StatusBar,
+          [this](const QString& text) { StatusBar->SetPanelText(0, text); });
   chooseKeptSet_ = [this](const std::vector<KeptSet>& sets) { return ChooseKeptSet(sets, this); };
   layout->addWidget(Panel1);
   layout->addWidget(ScrollBox1, 1);
@@ -158,7 +149,7 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   // The wheel goes to the focused control wherever the pointer is.
   new WheelToFocus(this);
 
-  Markers.SetObserver(this);
+  document_.Subscribe(*this);
   move(kWindowPosition);
   resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
   FormCreate();
@@ -166,16 +157,14 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
 
 TForm1::~TForm1() {
   // The markers are about to go with the window.
-  if (recovery_) recovery_->KeepBeforeDiscard();
-  Markers.SetObserver(nullptr);
-  if (Form1 == this) {
-    Markers.ClearMarkers();
-    Form1 = nullptr;
-  }
-  // The view refers to the picture, a member, which goes before the base
-  // class deletes the children.
-  delete ScrollBox1;
-  ScrollBox1 = nullptr;
+  recovery_->KeepBeforeDiscard();
+  // The members go before the base class deletes the children: from here on
+  // no child reaches back into them. The document stays until the children
+  // are gone.
+  for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
+  ScrollBox1->SetCommandRunner({});
+  document_.Unsubscribe(*this);
+  if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::BuildPanel() {
@@ -263,7 +252,7 @@ void TForm1::BuildPanel() {
   Label1->adjustSize();
 
   SizeSpinEdit = new SpinEdit(kMinSize, kMaxSize, 1, Panel1);
-  SizeSpinEdit->SetValue(kStartSize);
+  SizeSpinEdit->SetValue(document_.MarkerSize());
   SizeSpinEdit->setGeometry(552, 8, 65, 26);
   SizeSpinEdit->Editor()->installEventFilter(this);
   connect(SizeSpinEdit, &SpinEdit::Changed, this, [this] { RunCommand([this] { SizeSpinEditChange(); }); });
@@ -351,18 +340,18 @@ void TForm1::BuildEditMenu() {
 }
 
 void TForm1::UpdateEditMenu() {
-  if (!undoable_ || !EditUndoItem) return;
-  const UndoHistory& history = undoable_->History();
-  if (history.Revision() == editMenuRevision_) return;
-  editMenuRevision_ = history.Revision();
-  const auto caption = [](const char* verb, bool can, const UndoStep* step) {
+  const UndoHistory& history = document_.History();
+  const auto caption = [](const char* verb, const UndoStep* step) {
     QString text = QString::fromLatin1(verb);
-    if (can) text += QLatin1Char(' ') + QString::fromLatin1(StepName(step->Kind).data(), StepName(step->Kind).size());
+    if (step) {
+      const std::string_view name = StepName(step->Kind);
+      text += QLatin1Char(' ') + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    }
     return text;
   };
-  EditUndoItem->setText(caption("&Undo", history.CanUndo(), history.CanUndo() ? &history.NextUndo() : nullptr));
+  EditUndoItem->setText(caption("&Undo", history.CanUndo() ? &history.NextUndo() : nullptr));
   EditUndoItem->setEnabled(history.CanUndo());
-  EditRedoItem->setText(caption("&Redo", history.CanRedo(), history.CanRedo() ? &history.NextRedo() : nullptr));
+  EditRedoItem->setText(caption("&Redo", history.CanRedo() ? &history.NextRedo() : nullptr));
   EditRedoItem->setEnabled(history.CanRedo());
 }
 
@@ -387,13 +376,6 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   FormResize();
 }
 
-void TForm1::CounterChanged(MarkerClass cls, std::uint16_t value) { CounterField(cls)->setText(QString::number(value)); }
-
-void TForm1::MarkersChanged() {
-  ScrollBox1->MarkersChanged();
-  recovery_->Changed();
-}
-
 void TForm1::closeEvent(QCloseEvent* event) {
   // Exit and the close box end the run without a question; the markers are
   // kept for recovery first.
@@ -401,8 +383,23 @@ void TForm1::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
+void TForm1::DocumentChanged(const DocumentChange& change) {
+  for (int i = 0; i < kClassCount; ++i) {
+    const auto cls = static_cast<MarkerClass>(i);
+    if (change.Counters[static_cast<std::size_t>(i)])
+      CounterField(cls)->setText(QString::number(document_.Markers().Counter(cls)));
+  }
+  // A size put back by Undo or Redo; a typed one is in the field already.
+  if (change.MarkerSize && SizeSpinEdit->Value() != document_.MarkerSize()) {
+    followingSize_ = true;
+    SizeSpinEdit->SetValue(document_.MarkerSize());
+    followingSize_ = false;
+  }
+  if (change.History) UpdateEditMenu();
+}
+
 void TForm1::FormCreate() {
-  Markers.ClearMarkers();
+  document_.ClearMarkers();
   setWindowTitle(QStringLiteral("[Empty] - ") + title_);
 }
 
@@ -413,104 +410,73 @@ void TForm1::FormResize() {
 void TForm1::FileExit1Execute() { close(); }
 
 void TForm1::ClearButtonClick() {
-  recovery_->KeepBeforeDiscard();
-  undoable_->ClearMarkers(StepKind::ClearAll);
+  document_.ClearMarkers();
   ScrollBox1->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm1::SpeedButtonRClick() { CurrentClass = MarkerClass::R; }
-void TForm1::SpeedButtonGClick() { CurrentClass = MarkerClass::G; }
-void TForm1::SpeedButtonBClick() { CurrentClass = MarkerClass::B; }
-void TForm1::SpeedButtonKClick() { CurrentClass = MarkerClass::K; }
+void TForm1::SpeedButtonRClick() { document_.SetCurrentClass(MarkerClass::R); }
+void TForm1::SpeedButtonGClick() { document_.SetCurrentClass(MarkerClass::G); }
+void TForm1::SpeedButtonBClick() { document_.SetCurrentClass(MarkerClass::B); }
+void TForm1::SpeedButtonKClick() { document_.SetCurrentClass(MarkerClass::K); }
 
 void TForm1::SizeSpinEditChange() {
-  // An undo or redo writing the field has resized the markers itself.
-  if (settingSize_) return;
-  const std::int32_t size = SizeSpinEdit->Value();
-  undoable_->ResizeMarkers(appliedSize_, size);
-  appliedSize_ = size;
+  if (followingSize_) return;
+  document_.ResizeMarkers(SizeSpinEdit->Value());
 }
 
 void TForm1::FileOpen1Execute() {
   if (!Execute(OpenPictureDialog, dialogs_)) return;
-  OpenImageInto(picture_, LocalPath(OpenPictureDialog.FileName), ProgressFor(FileOpenItem).get());
-  ScrollBox1->PictureChanged();
-  recovery_->KeepBeforeDiscard();
-  recovery_->Keeper().SetImage(LocalPath(OpenPictureDialog.FileName));
-  undoable_->ClearMarkers(StepKind::OpenImage);
+  document_.OpenImage(LocalPath(OpenPictureDialog.FileName), ProgressFor(FileOpenItem).get());
   setWindowTitle(OpenPictureDialog.FileName + QStringLiteral(" - ") + title_);
 }
 
 void TForm1::FileOpenMaskItemClick() {
   DialogOverride mask(OpenPictureDialog, QStringLiteral("Open mask bitmap"), kMaskFilter);
   if (!Execute(OpenPictureDialog, dialogs_)) return;
-  if (OpenMaskInto(picture_, ScrollBox1->Image1Extent(), LocalPath(OpenPictureDialog.FileName),
-                   ProgressFor(FileOpenMaskItem).get()))
-    ScrollBox1->PictureChanged();
+  document_.OpenMask(LocalPath(OpenPictureDialog.FileName), ProgressFor(FileOpenMaskItem).get());
 }
 
 void TForm1::FileSaveBitmap1Execute() {
   if (!Execute(SavePictureDialog, dialogs_)) return;
-  SaveImageFile(LocalPath(SavePictureDialog.FileName), picture_, Markers.Markers(),
-                ProgressFor(FileSaveBitmapItem).get());
+  document_.SaveImage(LocalPath(SavePictureDialog.FileName), ProgressFor(FileSaveBitmapItem).get());
 }
 
 void TForm1::FileSaveMaskItemClick() {
   DialogOverride markerBitmap(SavePictureDialog, QStringLiteral("Save markers as a bitmap"), kMarkerBitmapFilter);
   if (!Execute(SavePictureDialog, dialogs_)) return;
-  std::string key = ExtensionKey(LocalPath(SavePictureDialog.FileName));
   // Only a BMP can hold the marker bitmap: ask again until the name is one.
-  while (key != ".BMP") {
-    messages_.ShowMessage(title_, QStringLiteral("Can not save mask to a ") + QString::fromStdString(key) +
-                                      QStringLiteral(" file"));
-    if (Execute(SavePictureDialog, dialogs_)) key = ExtensionKey(LocalPath(SavePictureDialog.FileName));
+  std::optional<std::string> problem = MarkerBitmapNameProblem(LocalPath(SavePictureDialog.FileName));
+  while (problem) {
+    messages_.ShowMessage(title_, QString::fromStdString(*problem));
+    if (Execute(SavePictureDialog, dialogs_)) problem = MarkerBitmapNameProblem(LocalPath(SavePictureDialog.FileName));
   }
-  SaveMarkerBitmapFile(LocalPath(SavePictureDialog.FileName), ScrollBox1->Image1Extent(), Markers.Markers(),
-                       ProgressFor(FileSaveMaskItem).get());
+  document_.SaveMarkerBitmap(LocalPath(SavePictureDialog.FileName), ProgressFor(FileSaveMaskItem).get());
 }
 
 void TForm1::FileOpenTextFileClick() {
   if (!Execute(OpenDialog, dialogs_)) return;
-  if (Markers.Count() > 0) recovery_->KeepBeforeDiscard();
-  undoable_->Import([this] { ReadMarkerTextFile(LocalPath(OpenDialog.FileName), Markers); });
+  document_.ImportMarkers(LocalPath(OpenDialog.FileName));
 }
 
 void TForm1::FileSaveTextFileClick() {
   if (!Execute(SaveDialog, dialogs_)) return;
-  WriteMarkerTextFile(LocalPath(SaveDialog.FileName), Markers);
+  document_.ExportMarkers(LocalPath(SaveDialog.FileName));
 }
 
 void TForm1::HelpAbout1Execute() {
   if (AboutBox) AboutBox->ShowModal();
 }
 
-StepContext TForm1::HistoryContext() {
-  StepContext context;
-  context.MarkerSize = SizeSpinEdit->Value();
-  context.Extent = ScrollBox1->Image1Extent();
-  context.SetMarkerSize = [this](std::int32_t size) {
-    settingSize_ = true;
-    SizeSpinEdit->SetValue(size);
-    settingSize_ = false;
-    appliedSize_ = size;
-  };
-  return context;
-}
-
 void TForm1::RevealEffect(const StepEffect& effect) {
   const std::span<const Marker> changed =
-      effect.Count > 0 ? Markers.Markers().subspan(static_cast<std::size_t>(effect.First - 1), effect.Count)
+      effect.Count > 0 ? document_.Markers().Markers().subspan(static_cast<std::size_t>(effect.First - 1), effect.Count)
                        : effect.Removed;
   ScrollBox1->Reveal(PlanReveal(changed, ScrollBox1->VisibleImageRect()));
 }
 
-void TForm1::EditUndo1Execute() {
-  RevealEffect(undoable_->Undo(HistoryContext()));
-}
+void TForm1::EditUndo1Execute() { RevealEffect(document_.Undo()); }
 
-void TForm1::EditRedo1Execute() {
-  RevealEffect(undoable_->Redo(HistoryContext()));
-}
+void TForm1::EditRedo1Execute() { RevealEffect(document_.Redo()); }
 
 void TForm1::EditRestore1Execute() {
   RecoveryKeeper& keeper = recovery_->Keeper();
@@ -518,16 +484,8 @@ void TForm1::EditRestore1Execute() {
   const std::vector<KeptSet> sets = keeper.Store().List();
   const std::optional<std::size_t> chosen = chooseKeptSet_(sets);
   if (!chosen || *chosen >= sets.size()) return;
-  const KeptSet set = sets[*chosen];
-  // Read first: a set that cannot be read replaces nothing.
-  std::vector<Marker> markers;
-  const std::int32_t size = SizeSpinEdit->Value();
-  const ImageExtent extent = ScrollBox1->Image1Extent();
-  ReadMarkerTextFile(keeper.Store().PathOf(set), [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
-    if (markers.size() < MarkerTable::kCapacity) markers.push_back(PlacedMarker(cls, x, y, size, extent));
-  });
-  recovery_->KeepBeforeDiscard();
-  undoable_->ReplaceAll(std::move(markers), StepKind::RestoreMarkers);
+  // The markers present are kept as a set of their own before they go.
+  document_.RestoreMarkers(keeper.Store().PathOf(sets[*chosen]));
 }
 
 }  // namespace punctara

@@ -1,7 +1,8 @@
 // The main window: the tool panel with the counters, class buttons, Clear all
 // and the size field; the image view; the status bar; the menu and the
-// handlers of its commands. Also the module state the rest of the window
-// shares: the one window, the marker table and the current class.
+// handlers of its commands, each a thin step onto the window's document. Also
+// the module state the rest of the window shares: the one window, and its
+// document's marker table and current class.
 #pragma once
 
 #include <QMainWindow>
@@ -15,9 +16,7 @@
 
 #include "CommandGuard.h"
 #include "FileDialog.h"
-#include "history/UndoableTable.h"
-#include "image/Picture.h"
-#include "model/MarkerTable.h"
+#include "document/Document.h"
 #include "recovery/KeptSet.h"
 
 class QAction;
@@ -38,7 +37,19 @@ class ScrollBox;
 class SpinEdit;
 class WorkProgress;
 
-class TForm1 : public QMainWindow, public MarkerTableObserver {
+// Holds the window's document in a base that is built before the QMainWindow
+// base and destroyed after it, so the document outlives every child widget.
+struct DocumentHolder {
+  Document document_;
+};
+
+// The QMainWindow part of the window, second to its document.
+class DocumentWindow : protected DocumentHolder, public QMainWindow {
+ public:
+  using QMainWindow::QMainWindow;
+};
+
+class TForm1 : public DocumentWindow, private DocumentObserver {
   Q_OBJECT
 
  public:
@@ -106,18 +117,8 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   void EditRedo1Execute();
   void EditRestore1Execute();
 
-  // Picks one of the kept sets for Restore markers (the dialog; tests script it).
-  using KeptSetChooser = std::function<std::optional<std::size_t>(const std::vector<KeptSet>&)>;
-  void SetKeptSetChooser(KeptSetChooser chooser) { chooseKeptSet_ = std::move(chooser); }
-  UndoableTable& Undoable() { return *undoable_; }
-  RecoverySchedule& Recovery() { return *recovery_; }
-
-  // Runs a handler through the application's error handling; Undo and Redo
-  // then name what the command has left to undo and redo.
-  void RunCommand(const std::function<void()>& command) {
-    guard_.Run(command);
-    UpdateEditMenu();
-  }
+  // Runs a handler through the application's error handling.
+  void RunCommand(const std::function<void()>& command) { guard_.Run(command); }
 
   const QString& Title() const { return title_; }
   // How long a file command works before the busy cursor and the progress
@@ -126,12 +127,15 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   QLineEdit* CounterField(MarkerClass cls) const { return counters_[static_cast<std::size_t>(cls)]; }
   QLabel* CounterLabel(MarkerClass cls) const { return counterLabels_[static_cast<std::size_t>(cls)]; }
   QToolButton* ClassButton(MarkerClass cls) const { return classButtons_[static_cast<std::size_t>(cls)]; }
+  // What every command works on.
+  Document& Doc() { return document_; }
   // The picture of Image1.
-  Picture& Image1Picture() { return picture_; }
-
-  // MarkerTableObserver
-  void CounterChanged(MarkerClass cls, std::uint16_t value) override;
-  void MarkersChanged() override;
+  Picture& Image1Picture() { return document_.Image1Picture(); }
+  // Keeps the markers for recovery.
+  RecoverySchedule& Recovery() { return *recovery_; }
+  // Picks one of the kept sets for Restore markers: the dialog, or a script in tests.
+  using KeptSetChooser = std::function<std::optional<std::size_t>(const std::vector<KeptSet>&)>;
+  void SetKeptSetChooser(KeptSetChooser chooser) { chooseKeptSet_ = std::move(chooser); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -139,19 +143,21 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // DocumentObserver: the counter fields show the counters that changed, the
+  // size field the size Undo or Redo put back, Undo and Redo their steps.
+  void DocumentChanged(const DocumentChange& change) override;
   void BuildPanel();
   void BuildMenu();
+  void BuildEditMenu();
+  // Undo and Redo name their steps and are greyed out when there is none.
+  void UpdateEditMenu();
+  // Scrolls to and outlines what an undo or redo changed.
+  void RevealEffect(const StepEffect& effect);
   void BuildStatusBar();
   QAction* AddMenuEntry(QMenu* menu, const QString& caption, const QKeySequence& shortcut, const QString& hint,
                         void (TForm1::*handler)());
   void WatchMenu(QMenu* menu, const QString& hint);
   void ShowHint(const QString& hint);
-  void BuildEditMenu();
-  // Undo and Redo name their steps and are greyed out when there is none.
-  void UpdateEditMenu();
-  StepContext HistoryContext();
-  // Scrolls to and outlines what an undo or redo changed.
-  void RevealEffect(const StepEffect& effect);
   // Feedback for the long part of the command of a menu entry.
   std::unique_ptr<WorkProgress> ProgressFor(const QAction* entry);
 
@@ -160,27 +166,23 @@ class TForm1 : public QMainWindow, public MarkerTableObserver {
   MessageSink& messages_;
   CommandGuard guard_;
   std::chrono::milliseconds progressDelay_;
-  Picture picture_;
   std::array<QLineEdit*, kClassCount> counters_{};
   std::array<QLabel*, kClassCount> counterLabels_{};
   std::array<QToolButton*, kClassCount> classButtons_{};
-  std::unique_ptr<UndoableTable> undoable_;
   RecoverySchedule* recovery_ = nullptr;
   KeptSetChooser chooseKeptSet_;
-  // The size the markers were last given, the start of a size step.
-  std::int32_t appliedSize_ = 20;
-  // Set while an undo or redo writes the size field, which is then no new step.
-  bool settingSize_ = false;
-  std::uint64_t editMenuRevision_ = ~std::uint64_t{0};
+  // Set while the window writes the size field to follow the document; the
+  // field's change is then no command of its own.
+  bool followingSize_ = false;
 };
 
 // The one main window, set as soon as it exists.
 extern TForm1* Form1;
-// The marker table. It reads the marker size from Form1's size field and the
-// image rectangle from Form1's image view.
-extern MarkerTable Markers;
-// The class a left click on the image places; written only by the class buttons.
-extern MarkerClass CurrentClass;
+// The marker table of Form1's document.
+MarkerTable& Markers();
+// The class a left click on the image places, Form1's document's; set only by
+// the class buttons.
+MarkerClass CurrentClass();
 
 // The long half of a menu hint: the text after its first '|', or all of it.
 QString LongHint(const QString& hint);

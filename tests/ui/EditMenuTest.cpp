@@ -33,11 +33,17 @@ class EditMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::EnsureQApp();
+    sharedState = qgetenv("XDG_STATE_HOME");
     Open();
   }
-  void TearDown() override { form.reset(); }
+  void TearDown() override {
+    form.reset();
+    qputenv("XDG_STATE_HOME", sharedState);
+  }
 
-  void Open() {
+  // Each test keeps its markers for recovery in a store of its own.
+  void Open(const QString& state = {}) {
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.isEmpty() ? dir.filePath(QStringLiteral("state")) : state));
     form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
     form->show();
     form->activateWindow();
@@ -64,6 +70,7 @@ class EditMenuTest : public ::testing::Test {
   std::pair<QString, QString> Captions() { return {form->EditUndoItem->text(), form->EditRedoItem->text()}; }
 
   QTemporaryDir dir;
+  QByteArray sharedState;
   test::ScriptedDialogs dialogs;
   test::RecordingMessages messages;
   std::unique_ptr<TForm1> form;
@@ -109,19 +116,19 @@ TEST_F(EditMenuTest, ThreeClicksThenTwoUndosLeaveOneMarkerAndRedoBringsTheSecond
   Click(50, 60);
   Key(Qt::Key_Z);
   Key(Qt::Key_Z);
-  ASSERT_EQ(Markers.Count(), 1);
+  ASSERT_EQ(Markers().Count(), 1);
   EXPECT_EQ(form->CounterR->text(), QStringLiteral("1"));
   EXPECT_EQ(Export(), QByteArray("; Color   X   Y\r\nR 10 20\r\n"));
   Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Export(), QByteArray("; Color   X   Y\r\nR 10 20\r\nR 30 40\r\n"));
   Key(Qt::Key_Y);
-  EXPECT_EQ(Markers.Count(), 3);
+  EXPECT_EQ(Markers().Count(), 3);
   // A new change drops what could be redone.
   Key(Qt::Key_Z);
   Click(5, 5, Qt::RightButton);  // on the picture: removes the last marker
   EXPECT_EQ(Captions(), std::make_pair(QStringLiteral("&Undo Remove marker"), QStringLiteral("&Redo")));
   Key(Qt::Key_Z);
-  EXPECT_EQ(Markers.Count(), 2);
+  EXPECT_EQ(Markers().Count(), 2);
 }
 
 TEST_F(EditMenuTest, ClearAllAndADragAreOneStepEach) {
@@ -130,18 +137,18 @@ TEST_F(EditMenuTest, ClearAllAndADragAreOneStepEach) {
   QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 100));
   for (int x = 110; x <= 200; x += 10) QTest::mouseMove(view, QPoint(x, 100));
   QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(200, 100));
-  ASSERT_EQ(CentreX(Markers.At(1)), 200);
+  ASSERT_EQ(CentreX(Markers().At(1)), 200);
   for (int i = 0; i < 5; ++i) Click(300 + 30 * i, 50);
   form->ClearButton->click();
-  EXPECT_EQ(Markers.Count(), 0);
+  EXPECT_EQ(Markers().Count(), 0);
   EXPECT_EQ(Captions().first, QStringLiteral("&Undo Clear all"));
   Key(Qt::Key_Z);
-  EXPECT_EQ(Markers.Count(), 6);
+  EXPECT_EQ(Markers().Count(), 6);
   EXPECT_EQ(form->CounterR->text(), QStringLiteral("6"));
   for (int i = 0; i < 5; ++i) Key(Qt::Key_Z);
   EXPECT_EQ(Captions().first, QStringLiteral("&Undo Drag marker"));
   Key(Qt::Key_Z);
-  EXPECT_EQ(CentreX(Markers.At(1)), 100);
+  EXPECT_EQ(CentreX(Markers().At(1)), 100);
 }
 
 TEST_F(EditMenuTest, UndoingASizeChangeSetsTheFieldBackWithoutANewStep) {
@@ -150,17 +157,17 @@ TEST_F(EditMenuTest, UndoingASizeChangeSetsTheFieldBackWithoutANewStep) {
   editor->setFocus();
   editor->selectAll();
   QTest::keyClicks(editor, QStringLiteral("50"));
-  ASSERT_EQ(Markers.At(1).Width, 50);
+  ASSERT_EQ(Markers().At(1).Width, 50);
   EXPECT_EQ(Captions().first, QStringLiteral("&Undo Change marker size"));
   Key(Qt::Key_Z);  // in the size field: the window's Undo, not the field's
   EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("20"));
-  EXPECT_EQ(Markers.At(1).Width, 20);
-  EXPECT_EQ(CentreX(Markers.At(1)), 100);
+  EXPECT_EQ(Markers().At(1).Width, 20);
+  EXPECT_EQ(CentreX(Markers().At(1)), 100);
   EXPECT_EQ(Captions(), std::make_pair(QStringLiteral("&Undo Place marker"), QStringLiteral("&Redo Change marker size")));
   Key(Qt::Key_Y);
   EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("50"));
   Click(200, 200);  // placed at the size the field shows
-  EXPECT_EQ(Markers.At(2).Width, 50);
+  EXPECT_EQ(Markers().At(2).Width, 50);
 }
 
 TEST_F(EditMenuTest, UndoOfOpenImageBringsTheMarkersOntoTheNewPictureLimitedToIt) {
@@ -168,7 +175,7 @@ TEST_F(EditMenuTest, UndoOfOpenImageBringsTheMarkersOntoTheNewPictureLimitedToIt
   Click(20, 10);
   dialogs.Accept(WriteImage("small.bmp", 100, 80));
   form->FileOpenItem->trigger();
-  EXPECT_EQ(Markers.Count(), 0);
+  EXPECT_EQ(Markers().Count(), 0);
   EXPECT_EQ(Captions().first, QStringLiteral("&Undo Open image"));
   Key(Qt::Key_Z);
   EXPECT_EQ(Export(), QByteArray("; Color   X   Y\r\nR 100 80\r\nR 20 10\r\n"));
@@ -185,10 +192,10 @@ TEST_F(EditMenuTest, AnImportThatStopsOnABadLineIsOneStep) {
   form->FileOpenTextFile->trigger();
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].Text, QStringLiteral("Invalid numeric input."));
-  EXPECT_EQ(Markers.Count(), 3);
+  EXPECT_EQ(Markers().Count(), 3);
   EXPECT_EQ(Captions().first, QStringLiteral("&Undo Import markers"));
   Key(Qt::Key_Z);
-  EXPECT_EQ(Markers.Count(), 1);
+  EXPECT_EQ(Markers().Count(), 1);
   EXPECT_EQ(form->CounterG->text(), QStringLiteral("0"));
 }
 
@@ -199,9 +206,9 @@ TEST_F(EditMenuTest, AnUndoOffScreenScrollsToTheMarkerAndOutlinesItForAMoment) {
   form->ScrollBox1->verticalScrollBar()->setValue(2000);
   QApplication::processEvents();
   Click(300, 200, Qt::RightButton);  // removes the last marker, far above the view
-  ASSERT_EQ(Markers.Count(), 0);
+  ASSERT_EQ(Markers().Count(), 0);
   Key(Qt::Key_Z);
-  ASSERT_EQ(Markers.Count(), 1);
+  ASSERT_EQ(Markers().Count(), 1);
   const ImageRect visible = form->ScrollBox1->VisibleImageRect();
   EXPECT_LE(visible.Top, 100);
   EXPECT_GT(visible.Top + visible.Height, 100);
@@ -224,22 +231,26 @@ TEST_F(EditMenuTest, ExitKeepsTheMarkersAndRestoreBringsThemBackAsOneStep) {
   form.reset();
 
   Open();
-  EXPECT_EQ(Markers.Count(), 0);
+  EXPECT_EQ(Markers().Count(), 0);
   Click(7, 7);  // the markers present when restoring are kept as a set first
   std::vector<KeptSet> offered;
-  form->SetKeptSetChooser([&offered](const std::vector<KeptSet>& sets) {
+  std::array<std::uint16_t, 4> wanted{2, 0, 0, 1};
+  form->SetKeptSetChooser([&](const std::vector<KeptSet>& sets) -> std::optional<std::size_t> {
     offered = sets;
-    return std::optional<std::size_t>(0);
+    for (std::size_t i = 0; i < sets.size(); ++i)
+      if (sets[i].Counts == wanted) return i;
+    return std::nullopt;
   });
   form->EditRestoreItem->trigger();
-  ASSERT_GE(offered.size(), 1u);
-  EXPECT_EQ(offered[0].Counts, (std::array<std::uint16_t, 4>{2, 0, 0, 1}));
+  ASSERT_EQ(offered.size(), 1u);
   EXPECT_EQ(Export(), QByteArray("; Color   X   Y\r\nR 10 20\r\nR 30 40\r\nK 50 60\r\n"));
   EXPECT_EQ(Captions().first, QStringLiteral("&Undo Restore markers"));
 
+  wanted = {1, 0, 0, 0};  // the one marker placed before the restore
   form->EditRestoreItem->trigger();
   ASSERT_GE(offered.size(), 2u);
-  EXPECT_EQ(offered[0].Counts, (std::array<std::uint16_t, 4>{1, 0, 0, 0}));  // the one marker, newest
+  for (std::size_t i = 1; i < offered.size(); ++i) EXPECT_GE(offered[i - 1].Time, offered[i].Time);
+  EXPECT_EQ(Export(), QByteArray("; Color   X   Y\r\nR 7 7\r\n"));
   Key(Qt::Key_Z);
   Key(Qt::Key_Z);
   EXPECT_EQ(Export(), QByteArray("; Color   X   Y\r\nR 7 7\r\n"));
@@ -248,13 +259,10 @@ TEST_F(EditMenuTest, ExitKeepsTheMarkersAndRestoreBringsThemBackAsOneStep) {
 
 TEST_F(EditMenuTest, AStoreThatCannotBeWrittenIsSaidOnceInTheStatusBar) {
   form.reset();
-  const QByteArray saved = qgetenv("XDG_STATE_HOME");
   QFile blocker(Path("blocker"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  qputenv("XDG_STATE_HOME", QFile::encodeName(Path("blocker")));
-  Open();
-  qputenv("XDG_STATE_HOME", saved);
+  Open(Path("blocker"));  // a file where the store's folder should be
 
   Click(10, 10);
   QTRY_VERIFY(form->StatusBar->PanelText(0).startsWith(QStringLiteral("Markers cannot be kept for recovery")));
@@ -267,7 +275,7 @@ TEST_F(EditMenuTest, AStoreThatCannotBeWrittenIsSaidOnceInTheStatusBar) {
   EXPECT_EQ(form->StatusBar->PanelText(0), QString());
   EXPECT_TRUE(messages.shown.empty());
   Key(Qt::Key_Z);  // the markers in memory are all there
-  EXPECT_EQ(Markers.Count(), 1);
+  EXPECT_EQ(Markers().Count(), 1);
 }
 
 }  // namespace

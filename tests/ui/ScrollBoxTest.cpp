@@ -32,7 +32,7 @@ Bitmap Pattern(std::int32_t width, std::int32_t height) {
   return b;
 }
 
-class ScrollBoxTest : public ::testing::Test, public MarkerTableObserver {
+class ScrollBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::EnsureQApp();
@@ -40,11 +40,10 @@ class ScrollBoxTest : public ::testing::Test, public MarkerTableObserver {
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     sizeField = new QLineEdit(window.get());
-    box = new ScrollBox(table, picture, window.get());
+    box = new ScrollBox(doc, window.get());
     layout->addWidget(sizeField);
     layout->addWidget(box, 1);
-    box->SetCurrentClassSource([this] { return currentClass; });
-    table.SetObserver(this);
+    doc.SetCurrentClass(MarkerClass::B);
     window->resize(634, 430);
     window->show();
     window->activateWindow();
@@ -52,20 +51,13 @@ class ScrollBoxTest : public ::testing::Test, public MarkerTableObserver {
     box->setFocus();
   }
 
-  void CounterChanged(MarkerClass, std::uint16_t) override {}
-  void MarkersChanged() override { box->MarkersChanged(); }
-
-  void ShowPicture(std::int32_t width, std::int32_t height) {
-    picture.Assign(Pattern(width, height));
-    box->PictureChanged();
-  }
+  void ShowPicture(std::int32_t width, std::int32_t height) { doc.ReplacePicture(Pattern(width, height)); }
 
   QWidget* View() const { return box->viewport(); }
 
-  std::int32_t size = 20;
-  MarkerClass currentClass = MarkerClass::B;
-  MarkerTable table{[this] { return size; }, [this] { return box->Image1Extent(); }};
-  Picture picture;
+  Document doc;
+  MarkerTable& table = doc.Markers();
+  const Picture& picture = doc.Image1Picture();
   std::unique_ptr<QWidget> window;
   QLineEdit* sizeField = nullptr;
   ScrollBox* box = nullptr;
@@ -93,8 +85,7 @@ TEST_F(ScrollBoxTest, ImageKeepsItsLayoutSizeUntilAPictureWithBothSidesIsShown) 
   ASSERT_EQ(table.Count(), 1);
   ShowPicture(300, 200);
   EXPECT_EQ(box->Image1Extent().Width, 300);
-  picture.Assign(Bitmap());
-  box->PictureChanged();
+  doc.ReplacePicture(Bitmap());
   EXPECT_EQ(box->Image1Extent().Width, 300);
   EXPECT_EQ(box->Image1Extent().Height, 200);
 }
@@ -180,8 +171,7 @@ TEST_F(ScrollBoxTest, ScreenShowsWhatDrawMarkersSaves) {
   table.AddMarker(MarkerClass::G, 108, 104);
   table.AddMarker(MarkerClass::B, 3, 160);
   table.AddMarker(MarkerClass::K, 400, 300);
-  size = 21;
-  table.ResizeMarkers();
+  doc.ResizeMarkers(21);
   table.AddMarker(MarkerClass::R, 250, 890);
   box->horizontalScrollBar()->setValue(40);
   box->verticalScrollBar()->setValue(37);

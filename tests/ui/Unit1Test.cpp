@@ -89,7 +89,7 @@ TEST_F(TForm1Test, StartsEmptyWithClassRSize20AndTheFocusOnTheView) {
     EXPECT_EQ(counter->text(), QStringLiteral("0"));
   EXPECT_TRUE(form->SpeedButtonR->isChecked());
   for (QToolButton* b : {form->SpeedButtonG, form->SpeedButtonB, form->SpeedButtonK}) EXPECT_FALSE(b->isChecked());
-  EXPECT_EQ(CurrentClass, MarkerClass::R);
+  EXPECT_EQ(CurrentClass(), MarkerClass::R);
   EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("20"));
   EXPECT_EQ(Hint(), QString());
   EXPECT_EQ(form->StatusBar->PanelWidth(0), 384);
@@ -97,7 +97,7 @@ TEST_F(TForm1Test, StartsEmptyWithClassRSize20AndTheFocusOnTheView) {
   EXPECT_TRUE(form->Image1Picture().IsEmpty());
   EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, 625);
   EXPECT_EQ(form->ScrollBox1->Image1Extent().Height, 385);
-  EXPECT_EQ(Markers.Count(), 0);
+  EXPECT_EQ(Markers().Count(), 0);
 }
 
 TEST_F(TForm1Test, LaysOutEveryControlAtItsPlace) {
@@ -188,12 +188,12 @@ TEST_F(TForm1Test, ClassButtonsFormOneExclusiveGroupWorkedByTheLeftButton) {
   };
 
   QTest::mouseClick(form->SpeedButtonK, Qt::LeftButton);
-  EXPECT_EQ(CurrentClass, MarkerClass::K);
+  EXPECT_EQ(CurrentClass(), MarkerClass::K);
   EXPECT_EQ(down(), (std::vector<bool>{false, false, false, true}));
   // A click on the button that is down fires again.
-  CurrentClass = MarkerClass::G;
+  form->Doc().SetCurrentClass(MarkerClass::G);
   QTest::mouseClick(form->SpeedButtonK, Qt::LeftButton);
-  EXPECT_EQ(CurrentClass, MarkerClass::K);
+  EXPECT_EQ(CurrentClass(), MarkerClass::K);
   EXPECT_EQ(down(), (std::vector<bool>{false, false, false, true}));
 
   // Pressed on B, released over G: B shows pressed meanwhile, and nothing changes.
@@ -201,43 +201,43 @@ TEST_F(TForm1Test, ClassButtonsFormOneExclusiveGroupWorkedByTheLeftButton) {
   EXPECT_TRUE(form->SpeedButtonB->isDown());
   const QPoint overG = form->SpeedButtonB->mapFrom(form->Panel1, form->SpeedButtonG->geometry().center());
   QTest::mouseRelease(form->SpeedButtonB, Qt::LeftButton, {}, overG);
-  EXPECT_EQ(CurrentClass, MarkerClass::K);
+  EXPECT_EQ(CurrentClass(), MarkerClass::K);
   EXPECT_EQ(down(), (std::vector<bool>{false, false, false, true}));
 
   for (Qt::MouseButton other : {Qt::RightButton, Qt::MiddleButton}) {
     QTest::mouseClick(form->SpeedButtonG, other);
-    EXPECT_EQ(CurrentClass, MarkerClass::K);
+    EXPECT_EQ(CurrentClass(), MarkerClass::K);
     EXPECT_EQ(down(), (std::vector<bool>{false, false, false, true}));
   }
 
   QTest::mouseClick(form->SpeedButtonG, Qt::LeftButton);
-  EXPECT_EQ(CurrentClass, MarkerClass::G);
+  EXPECT_EQ(CurrentClass(), MarkerClass::G);
   EXPECT_EQ(down(), (std::vector<bool>{false, true, false, false}));
 }
 
 TEST_F(TForm1Test, CountersFollowTheTableAndClearAllEmptiesItAndFocusesTheView) {
-  Markers.AddMarker(MarkerClass::R, 10, 10);
-  Markers.AddMarker(MarkerClass::K, 20, 20);
-  Markers.AddMarker(MarkerClass::K, 30, 30);
+  Markers().AddMarker(MarkerClass::R, 10, 10);
+  Markers().AddMarker(MarkerClass::K, 20, 20);
+  Markers().AddMarker(MarkerClass::K, 30, 30);
   EXPECT_EQ(form->CounterR->text(), QStringLiteral("1"));
   EXPECT_EQ(form->CounterG->text(), QStringLiteral("0"));
   EXPECT_EQ(form->CounterK->text(), QStringLiteral("2"));
 
   form->SizeSpinEdit->setFocus();
   QTest::mouseClick(form->ClearButton, Qt::LeftButton);
-  EXPECT_EQ(Markers.Count(), 0);
+  EXPECT_EQ(Markers().Count(), 0);
   for (QLineEdit* counter : {form->CounterR, form->CounterG, form->CounterB, form->CounterK})
     EXPECT_EQ(counter->text(), QStringLiteral("0"));
   EXPECT_EQ(QApplication::focusWidget(), form->ScrollBox1);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("[Empty] - Punctara"));
-  EXPECT_EQ(CurrentClass, MarkerClass::R);
+  EXPECT_EQ(CurrentClass(), MarkerClass::R);
 }
 
 TEST_F(TForm1Test, MarkersFollowEveryValueOfTheSizeField) {
-  Markers.AddMarker(MarkerClass::B, 100, 100);
-  EXPECT_EQ(Markers.At(1).Width, 20);
+  Markers().AddMarker(MarkerClass::B, 100, 100);
+  EXPECT_EQ(Markers().At(1).Width, 20);
   std::vector<std::int32_t> sizes;
-  QObject::connect(form->SizeSpinEdit, &SpinEdit::Changed, [&] { sizes.push_back(Markers.At(1).Width); });
+  QObject::connect(form->SizeSpinEdit, &SpinEdit::Changed, [&] { sizes.push_back(Markers().At(1).Width); });
 
   QLineEdit* editor = form->SizeSpinEdit->Editor();
   editor->setFocus();
@@ -247,7 +247,7 @@ TEST_F(TForm1Test, MarkersFollowEveryValueOfTheSizeField) {
   form->ScrollBox1->setFocus();
   EXPECT_EQ(sizes, (std::vector<std::int32_t>{8, 2, 25, 250, 100}));
   EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("100"));
-  EXPECT_EQ(CentreX(Markers.At(1)), 100);
+  EXPECT_EQ(CentreX(Markers().At(1)), 100);
 
   sizes.clear();
   QTest::mouseClick(form->SizeSpinEdit->UpButton(), Qt::LeftButton);
@@ -397,14 +397,14 @@ TEST_F(TForm1Test, EachCommandRunsItsDialogWithItsSettings) {
 TEST_F(TForm1Test, OpenImageReplacesThePictureClearsTheMarkersAndNamesTheFile) {
   const QString image = Path("photo.Bmp");
   WriteBmp(image, 40, 30);
-  for (int i = 0; i < 3; ++i) Markers.AddMarker(MarkerClass::G, i, i);
+  for (int i = 0; i < 3; ++i) Markers().AddMarker(MarkerClass::G, i, i);
   dialogs.Accept(image, 5);
   QTest::keyClick(form->ScrollBox1, Qt::Key_O, Qt::ControlModifier);
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(form->windowTitle(), image + QStringLiteral(" - Punctara"));
   EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, 40);
   EXPECT_EQ(form->ScrollBox1->Image1Extent().Height, 30);
-  EXPECT_EQ(Markers.Count(), 0);
+  EXPECT_EQ(Markers().Count(), 0);
   EXPECT_EQ(form->CounterG->text(), QStringLiteral("0"));
 
   // The mask dialog offers the same name and filter position.
@@ -414,7 +414,7 @@ TEST_F(TForm1Test, OpenImageReplacesThePictureClearsTheMarkersAndNamesTheFile) {
   EXPECT_EQ(dialogs.shown.back().FilterIndex, 5);
 
   // A failed open reports through the error box and leaves everything as it was.
-  Markers.AddMarker(MarkerClass::R, 5, 5);
+  Markers().AddMarker(MarkerClass::R, 5, 5);
   const QString empty = Path("x.jpg");
   QFile(empty).open(QIODevice::WriteOnly);
   dialogs.Accept(empty);
@@ -424,7 +424,7 @@ TEST_F(TForm1Test, OpenImageReplacesThePictureClearsTheMarkersAndNamesTheFile) {
   EXPECT_EQ(messages.shown[0].Caption, QStringLiteral("Punctara"));
   EXPECT_EQ(messages.shown[0].Text, QStringLiteral("JPEG error #41."));
   EXPECT_EQ(form->windowTitle(), image + QStringLiteral(" - Punctara"));
-  EXPECT_EQ(Markers.Count(), 1);
+  EXPECT_EQ(Markers().Count(), 1);
   EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, 40);
 }
 
@@ -465,7 +465,7 @@ TEST_F(TForm1Test, AFailedMaskOpenRestoresTheDialogAndReports) {
 }
 
 TEST_F(TForm1Test, SavingMarkersAsABitmapInsistsOnABmpName) {
-  Markers.AddMarker(MarkerClass::R, 50, 50);
+  Markers().AddMarker(MarkerClass::R, 50, 50);
   dialogs.Accept(Path("m.jpg"));
   dialogs.Cancel();
   dialogs.Accept(Path("m2.png"));
@@ -502,8 +502,8 @@ TEST_F(TForm1Test, SavingMarkersAsABitmapInsistsOnABmpName) {
 }
 
 TEST_F(TForm1Test, ExportedMarkersComeBackByImportAndAMissingFileIsReported) {
-  Markers.AddMarker(MarkerClass::R, 10, 20);
-  Markers.AddMarker(MarkerClass::B, 300, 7);
+  Markers().AddMarker(MarkerClass::R, 10, 20);
+  Markers().AddMarker(MarkerClass::B, 300, 7);
   const QString text = Path("markers.txt");
   dialogs.Accept(text);
   QTest::keyClick(form->ScrollBox1, Qt::Key_E, Qt::ControlModifier);
@@ -513,8 +513,8 @@ TEST_F(TForm1Test, ExportedMarkersComeBackByImportAndAMissingFileIsReported) {
 
   dialogs.Accept(text);
   QTest::keyClick(form->ScrollBox1, Qt::Key_I, Qt::ControlModifier);
-  ASSERT_EQ(Markers.Count(), 4);
-  EXPECT_EQ(CentreX(Markers.At(4)), 300);
+  ASSERT_EQ(Markers().Count(), 4);
+  EXPECT_EQ(CentreX(Markers().At(4)), 300);
   EXPECT_EQ(form->CounterB->text(), QStringLiteral("2"));
 
   dialogs.Accept(Path("missing.txt"));
@@ -522,7 +522,7 @@ TEST_F(TForm1Test, ExportedMarkersComeBackByImportAndAMissingFileIsReported) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_TRUE(messages.shown[0].Error);
   EXPECT_EQ(messages.shown[0].Text, QStringLiteral("File not found."));
-  EXPECT_EQ(Markers.Count(), 4);
+  EXPECT_EQ(Markers().Count(), 4);
 }
 
 TEST_F(TForm1Test, SaveImageWritesThePictureWithItsMarkers) {
@@ -530,7 +530,7 @@ TEST_F(TForm1Test, SaveImageWritesThePictureWithItsMarkers) {
   WriteBmp(image, 40, 30);
   dialogs.Accept(image);
   form->FileOpenItem->trigger();
-  Markers.AddMarker(MarkerClass::K, 20, 15);
+  Markers().AddMarker(MarkerClass::K, 20, 15);
   dialogs.Accept(Path("out.bmp"));
   QTest::keyClick(form->ScrollBox1, Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(messages.shown.empty());
@@ -553,28 +553,28 @@ TEST_F(TForm1Test, AClickOnTheImagePlacesAMarkerOfTheCurrentClassAtTheCorrectedS
   // Leaving the field for the image brings the size into range before the
   // marker is placed.
   QTest::mouseClick(form->ScrollBox1->viewport(), Qt::LeftButton, {}, QPoint(50, 60));
-  ASSERT_EQ(Markers.Count(), 1);
-  EXPECT_EQ(Markers.At(1).FillColour, ClassColour(MarkerClass::G));
-  EXPECT_EQ(Markers.At(1).Width, 8);
-  EXPECT_EQ(CentreX(Markers.At(1)), 50);
-  EXPECT_EQ(CentreY(Markers.At(1)), 60);
+  ASSERT_EQ(Markers().Count(), 1);
+  EXPECT_EQ(Markers().At(1).FillColour, ClassColour(MarkerClass::G));
+  EXPECT_EQ(Markers().At(1).Width, 8);
+  EXPECT_EQ(CentreX(Markers().At(1)), 50);
+  EXPECT_EQ(CentreY(Markers().At(1)), 60);
   EXPECT_EQ(form->CounterG->text(), QStringLiteral("1"));
   EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("8"));
   EXPECT_EQ(QApplication::focusWidget(), form->ScrollBox1);
 }
 
 TEST_F(TForm1Test, AFailedCommandEndsTheDragInProgress) {
-  Markers.AddMarker(MarkerClass::R, 100, 100);
+  Markers().AddMarker(MarkerClass::R, 100, 100);
   QWidget* view = form->ScrollBox1->viewport();
   QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 100));
   QTest::mouseMove(view, QPoint(110, 100));
-  ASSERT_EQ(CentreX(Markers.At(1)), 110);  // the marker follows the held button
+  ASSERT_EQ(CentreX(Markers().At(1)), 110);  // the marker follows the held button
 
   dialogs.Accept(Path("missing.txt"));
   QTest::keyClick(form->ScrollBox1, Qt::Key_I, Qt::ControlModifier);
   ASSERT_EQ(messages.shown.size(), 1u);
   QTest::mouseMove(view, QPoint(150, 100));
-  EXPECT_EQ(CentreX(Markers.At(1)), 110);
+  EXPECT_EQ(CentreX(Markers().At(1)), 110);
   QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(150, 100));
 }
 
@@ -644,7 +644,7 @@ TEST_F(TForm1Test, OnlyPressesOnTheImageOrAMarkerTakeTheFocusFromTheSizeField) {
   WriteBmp(image, 40, 30);
   dialogs.Accept(image);
   form->FileOpenItem->trigger();
-  Markers.AddMarker(MarkerClass::B, 30, 20);
+  Markers().AddMarker(MarkerClass::B, 30, 20);
   QLineEdit* editor = form->SizeSpinEdit->Editor();
   editor->setFocus();
   editor->selectAll();
@@ -657,14 +657,14 @@ TEST_F(TForm1Test, OnlyPressesOnTheImageOrAMarkerTakeTheFocusFromTheSizeField) {
   }
   QTest::mouseClick(form->Panel1, Qt::LeftButton, {}, QPoint(400, 38));
   EXPECT_EQ(QApplication::focusWidget(), editor);
-  EXPECT_EQ(Markers.Count(), 1);
+  EXPECT_EQ(Markers().Count(), 1);
 
   // A press on a marker takes it, and the field corrects itself on the way.
   QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(30, 20));
   EXPECT_EQ(QApplication::focusWidget(), form->ScrollBox1);
   EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("8"));
-  EXPECT_EQ(Markers.At(1).Width, 8);
-  EXPECT_EQ(Markers.Count(), 1);
+  EXPECT_EQ(Markers().At(1).Width, 8);
+  EXPECT_EQ(Markers().Count(), 1);
 }
 
 TEST_F(TForm1Test, TheWheelScrollsTheViewWhereverThePointerIsOnlyWhileTheViewHasTheFocus) {
@@ -760,7 +760,7 @@ TEST_F(TForm1Test, LongFileCommandsShowTheBusyCursorAndTheirProgressUntilTheyEnd
   form->SetProgressDelay(std::chrono::milliseconds(0));  // every command counts as long
   const QString tall = Path("tall.bmp");
   WriteBmp(tall, 300, 3000);
-  Markers.AddMarker(MarkerClass::R, 50, 50);
+  Markers().AddMarker(MarkerClass::R, 50, 50);
   struct Case {
     QAction* entry;
     QString file;
@@ -864,7 +864,7 @@ TEST_F(TForm1Test, ThePointerOverTheImageShowsTheReadoutInPanels1To4) {
 
 TEST_F(TForm1Test, AboutShowsTheBoxModallyAndChangesNothing) {
   AboutBox = new TAboutBox(form.get());
-  Markers.AddMarker(MarkerClass::B, 3, 4);
+  Markers().AddMarker(MarkerClass::B, 3, 4);
   const QString caption = form->windowTitle();
   for (int showing = 0; showing < 2; ++showing) {
     bool shownModally = false;
@@ -877,14 +877,14 @@ TEST_F(TForm1Test, AboutShowsTheBoxModallyAndChangesNothing) {
     EXPECT_FALSE(AboutBox->isVisible());
   }
   EXPECT_EQ(form->windowTitle(), caption);
-  EXPECT_EQ(Markers.Count(), 1);
+  EXPECT_EQ(Markers().Count(), 1);
   EXPECT_EQ(Hint(), QString());
   delete AboutBox;
   EXPECT_EQ(AboutBox, nullptr);
 }
 
 TEST_F(TForm1Test, ExitClosesAtOnceWithoutAQuestion) {
-  Markers.AddMarker(MarkerClass::R, 1, 1);
+  Markers().AddMarker(MarkerClass::R, 1, 1);
   form->FileExitItem->trigger();
   EXPECT_FALSE(form->isVisible());
   EXPECT_TRUE(messages.shown.empty());

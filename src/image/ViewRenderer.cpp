@@ -1,5 +1,5 @@
 // Renders the image view into a 32-bit frame and measures its content.
-#include "interaction/ViewRenderer.h"
+#include "image/ViewRenderer.h"
 
 #include <algorithm>
 #include <array>
@@ -55,9 +55,18 @@ void CopyRow(std::uint8_t* out, const Bitmap& picture, std::int32_t pictureRow, 
 
 }  // namespace
 
-ContentSize ContentExtent(ImageExtent image, MarkerReach markers) {
-  return {std::max({std::int64_t{0}, std::int64_t{image.Width}, markers.Right}),
-          std::max({std::int64_t{0}, std::int64_t{image.Height}, markers.Bottom})};
+ContentSize ContentExtent(ImageExtent image, std::span<const Marker> markers) {
+  ContentSize size{std::max<std::int64_t>(0, image.Width), std::max<std::int64_t>(0, image.Height)};
+  for (const Marker& m : markers) {
+    size.Width = std::max<std::int64_t>(size.Width, std::int64_t{m.Left} + m.Width);
+    size.Height = std::max<std::int64_t>(size.Height, std::int64_t{m.Top} + m.Height);
+  }
+  return size;
+}
+
+ContentSize ContentExtent(ImageExtent image, const MarkerReach& reach) {
+  return {std::max({std::int64_t{0}, std::int64_t{image.Width}, reach.Right()}),
+          std::max({std::int64_t{0}, std::int64_t{image.Height}, reach.Bottom()})};
 }
 
 void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers,

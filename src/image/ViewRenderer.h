@@ -8,6 +8,7 @@
 
 #include "image/Bitmap.h"
 #include "image/MarkerRaster.h"
+#include "image/MarkerReach.h"
 #include "model/MarkerTable.h"
 
 namespace punctara {
@@ -18,7 +19,9 @@ struct ContentSize {
   std::int64_t Width = 0;
   std::int64_t Height = 0;
 };
-ContentSize ContentExtent(ImageExtent image, MarkerReach markers);
+ContentSize ContentExtent(ImageExtent image, std::span<const Marker> markers);
+// The same from the markers' reach, kept up to date as the table changes.
+ContentSize ContentExtent(ImageExtent image, const MarkerReach& reach);
 
 // Renders the view into a frame of 4-byte pixels (blue, green, red, 0xFF).
 // (originX, originY) is the image's top-left corner in frame coordinates; the

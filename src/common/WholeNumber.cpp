@@ -1,5 +1,5 @@
 // Reads signed decimal whole numbers.
-#include "textio/WholeNumber.h"
+#include "common/WholeNumber.h"
 
 namespace punctara {
 

@@ -1,5 +1,5 @@
 // Whole numbers as the size field and the reader's decimal form read them.
-#include "textio/WholeNumber.h"
+#include "common/WholeNumber.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,51 @@
+// Whole-file reads and safe writes, the file access every codec and text
+// file shares.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace punctara {
+
+class SafeFile;
+
+// A whole file held in memory.
+struct FileBytes {
+  std::unique_ptr<std::uint8_t[]> Data;
+  std::size_t Size = 0;
+  std::span<const std::uint8_t> View() const { return {Data.get(), Size}; }
+};
+
+// Reads a whole file. Throws Error "Cannot open file <path>" when it cannot be
+// opened and "Stream read error" when reading fails; lets std::bad_alloc pass
+// so each reader reports a failed allocation in its own words.
+FileBytes ReadWholeFile(const std::string& path);
+
+// Lets a test prepare the SafeFile a writer uses (to inject a failing write).
+using SafeFileSeam = std::function<void(SafeFile&)>;
+
+// An image file being written through SafeFile: nothing replaces the target
+// until Commit succeeds, and a failure leaves the previous file and no
+// temporary file behind.
+class ImageFileOutput {
+ public:
+  // Throws Error "Cannot create file <path>" when the target cannot be created
+  // or replaced.
+  ImageFileOutput(const std::string& path, const SafeFileSeam& seam);
+  ~ImageFileOutput();
+  ImageFileOutput(const ImageFileOutput&) = delete;
+  ImageFileOutput& operator=(const ImageFileOutput&) = delete;
+  // Throws Error "Stream write error" when a write fails.
+  void Write(const void* data, std::size_t size);
+  // Throws Error "Stream write error" when the file cannot be completed.
+  void Commit();
+
+ private:
+  std::unique_ptr<SafeFile> file_;
+};
+
+}  // namespace punctara

@@ -1,0 +1,181 @@
+// The document every command works on: the picture, the image control's
+// rectangle (Image1), the marker table, the marker size and the current class.
+// The window and the batch tool carry out their commands through it, and it
+// tells every observer once per command what changed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/Progress.h"
+#include "history/UndoableTable.h"
+#include "image/Picture.h"
+#include "interaction/MarkerEditor.h"
+#include "model/MarkerTable.h"
+
+namespace punctara {
+
+// What one command changed, so that an observer's work can follow its size.
+struct DocumentChange {
+  // Counters with a new value, by class ordinal.
+  std::array<bool, kClassCount> Counters{};
+  // The picture's pixels were replaced or drawn over.
+  bool Picture = false;
+  // Image1's width or height changed.
+  bool Extent = false;
+  // Table positions FirstMarker..LastMarker may differ in place, size or
+  // class; positions before FirstMarker did not change. LastMarker counts in
+  // the longer of the table before and after the command, so removed
+  // positions are included. FirstMarker is 0 when no marker changed.
+  std::int32_t FirstMarker = 0;
+  std::int32_t LastMarker = 0;
+  // The number of markers before the command.
+  std::int32_t CountBefore = 0;
+  // The marker size in force changed (typed, or put back by Undo or Redo).
+  bool MarkerSize = false;
+  // What Undo and Redo would do changed.
+  bool History = false;
+
+  bool MarkersChanged() const { return FirstMarker != 0; }
+  bool CountersChanged() const;
+  bool Empty() const {
+    return !Picture && !Extent && !MarkersChanged() && !CountersChanged() && !MarkerSize && !History;
+  }
+};
+
+class DocumentObserver {
+ public:
+  virtual ~DocumentObserver() = default;
+  // Called once at the end of each command that changed anything.
+  virtual void DocumentChanged(const DocumentChange& change) = 0;
+  // The markers present are about to be discarded or replaced (Clear all,
+  // Open image, Restore markers) or appended to by an import: an observer that
+  // keeps them somewhere does so now, before the command goes on.
+  virtual void BeforeDiscard() {}
+};
+
+class Document : public MarkerEditor {
+ public:
+  // The image control's size until a picture with both sides above 0 is shown.
+  static constexpr ImageExtent kLayoutExtent{625, 385};
+  static constexpr std::int32_t kStartMarkerSize = 20;
+
+  explicit Document(std::int32_t markerSize = kStartMarkerSize, ImageExtent image1 = kLayoutExtent);
+  ~Document() override;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // Observers are told in the order they subscribed. An observer unsubscribes
+  // before it goes.
+  void Subscribe(DocumentObserver& observer);
+  void Unsubscribe(DocumentObserver& observer);
+
+  // Open image: loads the file into the picture (see OpenImageInto), Image1
+  // follows the picture and the table is cleared. Throws Error.
+  void OpenImage(const std::string& path, ProgressSink* progress = nullptr);
+  // Open mask bitmap: lays a BMP over the picture. A name that is not a BMP
+  // loads nothing and returns false. Throws Error.
+  bool OpenMask(const std::string& path, ProgressSink* progress = nullptr);
+  // Puts a bitmap into the picture as a command of its own.
+  void ReplacePicture(Bitmap bitmap);
+  // Import markers: appends the markers of a text file. Throws IoError; the
+  // markers read before a failure stay, and make one undoable step.
+  void ImportMarkers(const std::string& path);
+  // Restore markers: the markers of a marker text file in place of all
+  // markers, as one undoable step. Nothing changes when the file cannot be
+  // read. Throws IoError.
+  void RestoreMarkers(const std::string& path);
+  // Export markers to a text file. Throws IoError.
+  void ExportMarkers(const std::string& path) const;
+  // Save image: the picture with the markers drawn in, as BMP or JPEG.
+  void SaveImage(const std::string& path, ProgressSink* progress = nullptr) const;
+  // Save markers as a bitmap: the markers on white, Image1's size, as BMP.
+  // The caller checks the name first with MarkerBitmapNameProblem.
+  void SaveMarkerBitmap(const std::string& path, ProgressSink* progress = nullptr) const;
+  // Clear all.
+  void ClearMarkers();
+  // A new marker size: every marker takes it around its centre.
+  void ResizeMarkers(std::int32_t size);
+  void SetCurrentClass(MarkerClass cls) { currentClass_ = cls; }
+
+  // MarkerEditor: the edits of the pointer, each a command of its own.
+  void AddMarker(MarkerClass cls, std::int32_t x, std::int32_t y) override;
+  void RemoveMarkerAt(std::int32_t position) override;
+  void RemoveLastMarker() override;
+  void MoveMarker(std::int32_t position, std::int32_t left, std::int32_t top) override;
+  void EndDrag() override;
+
+  // Every change of the markers above is one step that Undo takes back and
+  // Redo carries out again; a new change drops the steps Undo took back. The
+  // effect names the markers the step put back or took away.
+  StepEffect Undo();
+  StepEffect Redo();
+  const UndoHistory& History() const { return undoable_.History(); }
+
+  // The table; a change made on it directly is reported as a command of its
+  // own that may have changed every marker, and forgets the undo history,
+  // whose steps no longer fit the table.
+  MarkerTable& Markers() { return markers_; }
+  const MarkerTable& Markers() const { return markers_; }
+  Picture& Image1Picture() { return picture_; }
+  const Picture& Image1Picture() const { return picture_; }
+  ImageExtent Image1Extent() const { return image1_; }
+  std::int32_t MarkerSize() const { return markerSize_; }
+  // The full name of the image last opened, empty before any.
+  const std::string& ImageName() const { return imageName_; }
+  MarkerClass CurrentClass() const { return currentClass_; }
+
+ private:
+  class Command;
+  class TableWatch : public MarkerTableObserver {
+   public:
+    explicit TableWatch(Document& document) : document_(document) {}
+    void CounterChanged(MarkerClass cls, std::uint16_t value) override;
+    void MarkersChanged() override;
+
+   private:
+    Document& document_;
+  };
+
+  // Marks positions first..last as changed; kToEnd reaches the end of the
+  // longer of the table before and after the command.
+  static constexpr std::int32_t kToEnd = -1;
+  void NoteMarkers(std::int32_t first, std::int32_t last);
+  // What depends on the picture follows it: the one step after any command
+  // that put something into the picture.
+  void PictureInstalled();
+  void Notify();
+  // Tells the observers that the markers present are about to go.
+  void BeforeDiscard();
+  // Notes the table positions an undo or redo changed.
+  void NoteEffect(const StepEffect& effect, std::int32_t countBefore);
+  StepContext HistoryContext();
+
+  Picture picture_;
+  ImageExtent image1_;
+  std::int32_t markerSize_;
+  MarkerClass currentClass_ = MarkerClass::R;
+  MarkerTable markers_;
+  UndoableTable undoable_{markers_};
+  std::string imageName_;
+  TableWatch watch_{*this};
+  std::vector<DocumentObserver*> observers_;
+
+  // The change of the command under way.
+  int depth_ = 0;
+  DocumentChange pending_;
+  bool toEnd_ = false;         // the noted range reaches the table's end
+  bool tableTouched_ = false;  // the table reported a change
+  std::int32_t countBefore_ = 0;
+  std::uint64_t historyRevision_ = 0;  // as the observers last heard of it
+  bool notifying_ = false;
+};
+
+// The message that refuses a marker bitmap name, or nothing for a name that
+// can hold one (only a BMP can).
+std::optional<std::string> MarkerBitmapNameProblem(const std::string& path);
+
+}  // namespace punctara
