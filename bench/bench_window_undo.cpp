@@ -119,15 +119,19 @@ void BM_ClearAllOfAFullTable(benchmark::State& state) {
   w.Measure(state, state.range(0) == 0, state.range(1) != 0);
 }
 
-// One marker placed, removed (the first of the table: every later one moves)
-// or dragged, with `range(2)` markers in the table.
-enum SingleKind { kPlace, kRemoveFirst, kDrag };
+// One marker placed, removed (the last, as a right click on the picture does,
+// or the first of the table, when every later one moves down) or dragged, with
+// `range(2)` markers in the table.
+enum SingleKind { kPlace, kRemoveLast, kRemoveFirst, kDrag };
 void BM_SingleMarker(benchmark::State& state) {
   Window w(static_cast<int>(state.range(2)));
   Document& doc = w.form->Doc();
   switch (static_cast<SingleKind>(state.range(3))) {
     case kPlace:
       doc.AddMarker(MarkerClass::R, 300, 200);
+      break;
+    case kRemoveLast:
+      doc.RemoveLastMarker();
       break;
     case kRemoveFirst:
       doc.RemoveMarkerAt(1);
@@ -149,7 +153,7 @@ void BulkArgs(benchmark::internal::Benchmark* b) {
 
 void SingleArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"redo", "paint", "markers", "kind"});
-  for (int kind : {kPlace, kRemoveFirst, kDrag})
+  for (int kind : {kPlace, kRemoveLast, kRemoveFirst, kDrag})
     for (int markers : {1000, 65534})
       for (int redo : {0, 1}) b->Args({redo, 0, markers, kind});
   b->UseManualTime()->Unit(benchmark::kMicrosecond);
