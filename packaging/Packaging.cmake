@@ -62,8 +62,10 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # runtime). It cannot see Qt's platform plugins, which are loaded at run time:
 # Debian ships the X11 one with libqt6gui6, some derivatives in
 # qt6-qpa-plugins, so that package is named here to be sure a window can open.
+# The window's fonts are DejaVu Sans and its condensed face, which the layout's
+# widths were fitted to.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-dejavu-extra")
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "/\\\\.cache/")

@@ -171,11 +171,11 @@ void Document::ReplacePicture(Bitmap bitmap) {
   PictureInstalled();
 }
 
-void Document::ImportMarkers(const std::string& path) {
+void Document::ImportMarkers(const std::string& path, ProgressSink* progress) {
   Command command(*this);
   BeforeDiscard();
   NoteMarkers(markers_.Count() + 1, kToEnd);
-  undoable_.Import([&] { ReadMarkerTextFile(path, markers_); });
+  undoable_.Import([&] { ReadMarkerTextFile(path, markers_, progress); });
 }
 
 void Document::RestoreMarkers(const std::string& path) {

@@ -83,7 +83,7 @@ class Document : public MarkerEditor {
   void ReplacePicture(Bitmap bitmap);
   // Import markers: appends the markers of a text file. Throws IoError; the
   // markers read before a failure stay, and make one undoable step.
-  void ImportMarkers(const std::string& path);
+  void ImportMarkers(const std::string& path, ProgressSink* progress = nullptr);
   // Restore markers: the markers of a marker text file in place of all
   // markers, as one undoable step. Nothing changes when the file cannot be
   // read. Throws IoError.

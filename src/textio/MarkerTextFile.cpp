@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/SafeFile.h"
@@ -108,24 +109,36 @@ void WriteMarkerTextFile(const std::string& path, std::span<const Marker> marker
   if (const int err = file.Commit()) throw IoErrorFromErrno(err, path);
 }
 
-void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink) {
+void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink, ProgressSink* progress) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw IoErrorFromErrno(errno, path);
   InputFile file(fd);
+  struct stat info {};
+  const bool sized = progress != nullptr && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  ProgressMeter meter(progress, sized ? static_cast<std::uint64_t>(info.st_size) : 0);
+  std::uint64_t done = 0;
   ReadMarkerText(
-      [&file](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
+      [&file, &meter, &done](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
         for (;;) {
           const ssize_t n = ::read(file.Fd(), buffer, capacity);
-          if (n >= 0) return n;
+          if (n >= 0) {
+            // Reported as the next piece is asked for: the bytes before it
+            // have been turned into markers.
+            meter.Advance(done);
+            done += static_cast<std::uint64_t>(n);
+            return n;
+          }
           if (errno != EINTR) return -errno;
         }
       },
       sink);
+  meter.Finish();
   if (const int err = file.Close()) throw IoErrorFromErrno(err, path);
 }
 
-void ReadMarkerTextFile(const std::string& path, MarkerTable& table) {
-  ReadMarkerTextFile(path, [&table](MarkerClass cls, std::int32_t x, std::int32_t y) { table.AddMarker(cls, x, y); });
+void ReadMarkerTextFile(const std::string& path, MarkerTable& table, ProgressSink* progress) {
+  ReadMarkerTextFile(
+      path, [&table](MarkerClass cls, std::int32_t x, std::int32_t y) { table.AddMarker(cls, x, y); }, progress);
 }
 
 }  // namespace punctara

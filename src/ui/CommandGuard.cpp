@@ -12,6 +12,33 @@ namespace punctara {
 CommandGuard::CommandGuard(MessageSink& messages, QString title) : messages_(messages), title_(std::move(title)) {}
 
 void CommandGuard::Run(const std::function<void()>& command) noexcept {
+  if (running_) return;
+  running_ = true;
+  RunGuarded(command);
+  running_ = false;
+  // What waited for the command, in the order it came.
+  while (!afterCommand_.empty()) {
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(afterCommand_);
+    for (const auto& action : waiting) RunGuarded(action);
+  }
+}
+
+void CommandGuard::RunOrJoin(const std::function<void()>& work) {
+  if (running_)
+    work();
+  else
+    Run(work);
+}
+
+void CommandGuard::AfterCommand(std::function<void()> action) {
+  if (running_)
+    afterCommand_.push_back(std::move(action));
+  else
+    RunGuarded(action);
+}
+
+void CommandGuard::RunGuarded(const std::function<void()>& command) noexcept {
   try {
     command();
     return;

@@ -37,13 +37,17 @@ QRect PanelStatusBar::PanelRect(int index) const {
   return QRect(QPoint(left, 0), QPoint(std::max(left, right) - 1, height() - 1));
 }
 
+QRect PanelStatusBar::BoxRect(int index) const { return PanelRect(index).adjusted(0, 2, -2, 0); }
+
+QRect PanelStatusBar::TextRect(int index) const { return BoxRect(index).adjusted(kTextIndent, 1, -kTextIndent, -1); }
+
 void PanelStatusBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   for (int i = 0; i < PanelCount(); ++i) {
-    const QRect box = PanelRect(i).adjusted(0, 2, -2, 0);
+    const QRect box = BoxRect(i);
     if (box.width() <= 0) continue;
     qDrawShadePanel(&painter, box, palette(), true, 1);
-    const QRect textBox = box.adjusted(kTextIndent, 1, -kTextIndent, -1);
+    const QRect textBox = TextRect(i);
     painter.setClipRect(textBox);
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, PanelText(i));
     painter.setClipping(false);

@@ -25,12 +25,17 @@ class PanelStatusBar : public QWidget {
   void SetPanelWidth(int index, int width);
   // Where the panel lies on the bar.
   QRect PanelRect(int index) const;
+  // Where its text is drawn, clipped: inside the panel's sunken box.
+  QRect TextRect(int index) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The panel's sunken box.
+  QRect BoxRect(int index) const;
+
   struct Panel {
     int Width = 0;
     QString Text;

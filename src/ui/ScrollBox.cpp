@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <new>
 
+#include "SmoothSteps.h"
+#include "WheelNotch.h"
 #include "interaction/PointerController.h"
 #include "image/ViewRenderer.h"
 
@@ -94,6 +97,8 @@ ScrollBox::ScrollBox(Document& document, QWidget* parent)
     outlined_.clear();
     viewport()->update();
   });
+  new SmoothSteps(horizontalScrollBar());
+  new SmoothSteps(verticalScrollBar());
   reach_.Rebuild(document_.Markers().Markers());
   UpdateExtent();
   document_.Subscribe(*this);
@@ -192,19 +197,30 @@ bool ScrollBox::event(QEvent* event) {
 void ScrollBox::paintEvent(QPaintEvent*) {
   const QSize size = viewport()->size();
   if (size.isEmpty()) return;
-  if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
   const QColor window = palette().color(QPalette::Window);
-  const Colour background = static_cast<Colour>(window.red()) | static_cast<Colour>(window.green()) << 8 |
-                            static_cast<Colour>(window.blue()) << 16;
-  const RasterTarget target{frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(),
-                            size.height(), 4};
-  const QPoint origin = ImageOrigin();
-  RenderView(target, document_.Image1Picture().Peek(), document_.Markers().Markers(), origin.x(), origin.y(),
-             background, raster_);
   QPainter painter(viewport());
-  painter.drawImage(0, 0, frame_);
+  // Painting runs outside every command, where nothing would catch a failure:
+  // running out of memory leaves the view blank until the next paint instead
+  // of ending the program.
+  try {
+    if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
+    if (frame_.isNull()) throw std::bad_alloc();
+    const Colour background = static_cast<Colour>(window.red()) | static_cast<Colour>(window.green()) << 8 |
+                              static_cast<Colour>(window.blue()) << 16;
+    RenderFrame({frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(), size.height(), 4},
+                background);
+    painter.drawImage(0, 0, frame_);
+    PaintOutlines(painter);
+  } catch (const std::exception&) {
+    frame_ = QImage();
+    painter.fillRect(viewport()->rect(), window);
+  }
+}
+
+void ScrollBox::PaintOutlines(QPainter& painter) {
   // A white ring inside a black one shows on any picture.
   constexpr int kGap = 3;
+  const QPoint origin = ImageOrigin();
   for (const Marker& m : outlined_) {
     const int side = std::max(m.Width, 1);
     const QRectF square(origin.x() + static_cast<qreal>(m.Width > 0 ? m.Left : CentreX(m)) - kGap,
@@ -215,6 +231,12 @@ void ScrollBox::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(Qt::white, 2));
     painter.drawRect(square);
   }
+}
+
+void ScrollBox::RenderFrame(const RasterTarget& frame, Colour background) {
+  const QPoint origin = ImageOrigin();
+  RenderView(frame, document_.Image1Picture().Peek(), document_.Markers().Markers(), origin.x(), origin.y(), background,
+             raster_);
 }
 
 void ScrollBox::mousePressEvent(QMouseEvent* event) {
@@ -242,8 +264,9 @@ void ScrollBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ScrollBox::wheelEvent(QWheelEvent* event) {
-  // Vertical only; the horizontal position never changes by wheel.
-  const int delta = event->angleDelta().y();
+  // Vertical only, whatever the modifiers; the horizontal position never
+  // changes by wheel.
+  const int delta = VerticalWheelDelta(*event);
   if (delta != 0) Run([&] { controller_->Wheel(delta); });
   event->accept();
 }

@@ -17,6 +17,8 @@
 #include "image/MarkerReach.h"
 #include "interaction/RevealPlan.h"
 
+class QPainter;
+
 namespace punctara {
 
 class PointerController;
@@ -65,11 +67,15 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  // Renders the picture and the markers into the viewport's frame.
+  virtual void RenderFrame(const RasterTarget& frame, Colour background);
 
  private:
   class Host;
   friend class Host;
 
+  // Outlines, on the screen only, the markers an undo or redo changed.
+  void PaintOutlines(QPainter& painter);
   // DocumentObserver: the pointer state machine learns first, then the
   // scroll range and the screen follow.
   void DocumentChanged(const DocumentChange& change) override;

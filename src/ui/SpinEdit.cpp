@@ -2,6 +2,7 @@
 #include "SpinEdit.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -65,6 +66,7 @@ void SpinEdit::SetText(const QString& text) {
 }
 
 void SpinEdit::Step(std::int32_t direction) {
+  if (stepAllowed_ && !stepAllowed_()) return;
   const std::int64_t next = std::int64_t{Value()} + std::int64_t{direction} * increment_;
   SetValue(static_cast<std::int32_t>(std::clamp<std::int64_t>(next, minValue_, maxValue_)));
 }
@@ -73,6 +75,17 @@ void SpinEdit::BringIntoRange() {
   // A text that is no number reads as the minimum already and stays as typed.
   const std::optional<std::int32_t> value = ReadWholeNumber(editor_->text());
   if (value && (*value < minValue_ || *value > maxValue_)) SetValue(std::clamp(*value, minValue_, maxValue_));
+}
+
+bool SpinEdit::MovesToAnotherControl(Qt::FocusReason reason) {
+  switch (reason) {
+    case Qt::PopupFocusReason:
+    case Qt::ActiveWindowFocusReason:
+    case Qt::MenuBarFocusReason:
+      return false;
+    default:
+      return true;
+  }
 }
 
 bool SpinEdit::AcceptsKey(const QKeyEvent& key) const {
@@ -98,7 +111,7 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
     } else if (event->type() == QEvent::FocusOut) {
-      BringIntoRange();
+      if (MovesToAnotherControl(static_cast<const QFocusEvent&>(*event).reason())) BringIntoRange();
     }
   }
   return QWidget::eventFilter(watched, event);

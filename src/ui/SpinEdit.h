@@ -1,7 +1,7 @@
 // A number field that keeps its value as text, with up and down arrows at its
 // right end: the marker size field of the tool panel. Typing may leave any
 // text in it for a while; the value read from it falls back to the minimum,
-// and leaving the field brings a number back into range.
+// and moving the focus to another control brings a number back into range.
 #pragma once
 
 #include <QWidget>
@@ -36,6 +36,16 @@ class SpinEdit : public QWidget {
 
   // What a refused key sounds like; the system beep unless replaced.
   void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
+  // Asked before every step of the arrows and the Up and Down keys; a step
+  // it refuses leaves the text as it is. An arrow held down keeps stepping
+  // by a timer, which may fire while the window is busy with a command.
+  void SetStepAllowed(std::function<bool()> allowed) { stepAllowed_ = std::move(allowed); }
+
+  // Whether losing the focus for this reason is a move to another control of
+  // the window, the kind that brings the value back into range. A menu or
+  // popup opening, or another window becoming active, is not: the field
+  // keeps what was typed and will have the focus again.
+  static bool MovesToAnotherControl(Qt::FocusReason reason);
 
  signals:
   // After every change of the text: a typed or deleted character, a paste, an
@@ -58,6 +68,7 @@ class SpinEdit : public QWidget {
   QToolButton* up_;
   QToolButton* down_;
   std::function<void()> beep_;
+  std::function<bool()> stepAllowed_;
 };
 
 }  // namespace punctara

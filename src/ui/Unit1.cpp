@@ -19,11 +19,13 @@
 #include <QVBoxLayout>
 
 #include "ABOUT.h"
+#include "DeferredClose.h"
 #include "Fonts.h"
 #include "MessageSink.h"
 #include "PanelStatusBar.h"
 #include "RecoverySchedule.h"
 #include "RestoreDialog.h"
+#include "ReleaseRouter.h"
 #include "ScrollBox.h"
 #include "SpinEdit.h"
 #include "WheelToFocus.h"
@@ -142,12 +144,16 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   layout->addWidget(StatusBar);
   BuildMenu();
 
-  // Tab moves only between the image view and the size field.
-  setTabOrder(ScrollBox1, SizeSpinEdit);
-  setTabOrder(SizeSpinEdit, ScrollBox1);
+  // The laid-out tab order: the view, then the tool panel's controls. Only
+  // the view and the size field are tab stops, but Tab from a counter or
+  // Clear all, which a click can focus, goes on from its place in this order.
+  QWidget* const tabOrder[] = {ScrollBox1, ClearButton, CounterR, SizeSpinEdit, CounterG, CounterB, CounterK};
+  for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
   ScrollBox1->setFocus(Qt::OtherFocusReason);
   // The wheel goes to the focused control wherever the pointer is.
   new WheelToFocus(this);
+  new ReleaseRouter(this, ScrollBox1->viewport());
+  new DeferredClose(this, guard_);
 
   document_.Subscribe(*this);
   move(kWindowPosition);
@@ -193,7 +199,10 @@ void TForm1::BuildPanel() {
     auto* counter = new QLineEdit(QStringLiteral("0"), Panel1);
     counter->setReadOnly(true);
     counter->setFocusPolicy(Qt::ClickFocus);  // no tab stop, but a click selects for copying
-    counter->setFont(SansSerifFont(11));
+    counter->setFont(CounterFont());
+    // One pixel of the edit's inner margin on each side goes to the digits, so
+    // that the largest count fits the field without scrolling.
+    counter->setTextMargins(-1, 0, -1, 0);
     QPalette face = counter->palette();
     face.setColor(QPalette::Base, palette().color(QPalette::Button));
     counter->setPalette(face);
@@ -248,19 +257,22 @@ void TForm1::BuildPanel() {
 
   Label1 = new QLabel(QStringLiteral("Point size"), Panel1);
   Label1->setFont(SansSerifFont(11));
-  Label1->move(504, 16);
-  Label1->adjustSize();
+  Label1->setGeometry(504, 16, 45, 13);
 
   SizeSpinEdit = new SpinEdit(kMinSize, kMaxSize, 1, Panel1);
   SizeSpinEdit->SetValue(document_.MarkerSize());
   SizeSpinEdit->setGeometry(552, 8, 65, 26);
   SizeSpinEdit->Editor()->installEventFilter(this);
-  connect(SizeSpinEdit, &SpinEdit::Changed, this, [this] { RunCommand([this] { SizeSpinEditChange(); }); });
+  // A command that moves the focus corrects the field on the way; the markers
+  // follow as part of that command. The arrows do not step while a command runs.
+  connect(SizeSpinEdit, &SpinEdit::Changed, this, [this] { guard_.RunOrJoin([this] { SizeSpinEditChange(); }); });
+  SizeSpinEdit->SetStepAllowed([this] { return !guard_.Busy(); });
 }
 
 void TForm1::BuildStatusBar() {
   StatusBar = new PanelStatusBar({kClientWidth - kReadoutWidth, 50, 50, 50, 0}, centralWidget());
   StatusBar->setFixedHeight(kStatusBarHeight);
+  StatusBar->setFont(StatusBarFont());
   StatusBar->setMinimumWidth(0);
   connect(ScrollBox1, &ScrollBox::Readout, StatusBar, [this](QString r, QString g, QString b, QString position) {
     StatusBar->SetPanelText(1, r);
@@ -455,7 +467,7 @@ void TForm1::FileSaveMaskItemClick() {
 
 void TForm1::FileOpenTextFileClick() {
   if (!Execute(OpenDialog, dialogs_)) return;
-  document_.ImportMarkers(LocalPath(OpenDialog.FileName));
+  document_.ImportMarkers(LocalPath(OpenDialog.FileName), ProgressFor(FileOpenTextFile).get());
 }
 
 void TForm1::FileSaveTextFileClick() {

@@ -39,13 +39,13 @@ WorkProgress::WorkProgress(QWidget* window, QString title, QString label, std::c
 }
 
 WorkProgress::~WorkProgress() {
-  dialog_.reset();
+  delete dialog_.data();
   if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 
 void WorkProgress::Progress(std::uint64_t done, std::uint64_t total) noexcept {
   try {
-    if (!dialog_ && started_.elapsed() >= delay_.count()) Show();
+    if (!shown_ && started_.elapsed() >= delay_.count()) Show();
     if (bar_ != nullptr && total != 0) {
       bar_->setValue(static_cast<int>(std::min(done, total) * kBarMaximum / total));
     }
@@ -56,16 +56,17 @@ void WorkProgress::Progress(std::uint64_t done, std::uint64_t total) noexcept {
 }
 
 void WorkProgress::Show() {
+  shown_ = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   busyCursor_ = true;
-  dialog_ = std::make_unique<ProgressWindow>(window_);
+  dialog_ = new ProgressWindow(window_);
   dialog_->setWindowModality(Qt::WindowModal);
   dialog_->setWindowTitle(title_);
   dialog_->setLabelText(label_);
   dialog_->setCancelButton(nullptr);
   // Our own bar, set directly: the dialog's setValue would run the event loop
   // with the user's input included.
-  bar_ = new QProgressBar(dialog_.get());
+  bar_ = new QProgressBar(dialog_);
   bar_->setRange(0, kBarMaximum);
   bar_->setValue(0);
   dialog_->setBar(bar_);

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <chrono>
-#include <memory>
 
 #include "common/Progress.h"
 
@@ -40,8 +40,11 @@ class WorkProgress final : public ProgressSink {
   std::chrono::milliseconds delay_;
   QElapsedTimer started_;
   QElapsedTimer pumped_;
-  std::unique_ptr<QProgressDialog> dialog_;
-  QProgressBar* bar_ = nullptr;
+  // The window owns the dialog, as its child; the work closes it early, and a
+  // window that goes first takes it along.
+  QPointer<QProgressDialog> dialog_;
+  QPointer<QProgressBar> bar_;
+  bool shown_ = false;
   bool busyCursor_ = false;
 };
 

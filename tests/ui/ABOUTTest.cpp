@@ -8,6 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -66,6 +69,20 @@ TEST_F(AboutBoxTest, ShowsTheFourteenLinesInItsFixedLayout) {
   EXPECT_EQ(box.OKButton->text(), QStringLiteral("OK"));
   EXPECT_TRUE(box.OKButton->isDefault());
   EXPECT_FALSE(box.isVisible());
+}
+
+TEST_F(AboutBoxTest, EveryLineFitsTheMemoSoNoWordStandsAloneMidSentence) {
+  // The memo still wraps at word boundaries; at its laid-out width no line
+  // needs to, so a sentence's last word before its line break never ends up
+  // on a line of its own.
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  const QTextDocument* document = box.Memo1->document();
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    ASSERT_NE(block.layout(), nullptr);
+    EXPECT_LE(block.layout()->lineCount(), 1) << block.text().toStdString();
+  }
+  box.hide();
 }
 
 TEST_F(AboutBoxTest, TheMemoCanBeSelectedButNotChanged) {

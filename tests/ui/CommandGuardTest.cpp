@@ -4,6 +4,8 @@
 
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "UiTestDoubles.h"
 #include "common/Error.h"
@@ -69,6 +71,54 @@ TEST(CommandGuard, AFailingCaptureCancelDoesNotHideTheMessage) {
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].Caption, QStringLiteral("Marks"));
   EXPECT_EQ(messages.shown[0].Text, QStringLiteral("Disk full."));
+}
+
+TEST(CommandGuard, RefusesACommandThatStartsWhileAnotherRuns) {
+  test::RecordingMessages messages;
+  CommandGuard guard(messages, QStringLiteral("Punctara"));
+  std::vector<std::string> ran;
+  guard.Run([&] {
+    ran.push_back("outer");
+    EXPECT_TRUE(guard.Busy());
+    guard.Run([&] { ran.push_back("refused"); });
+    // Work the command causes itself runs inside it, and its failure is the
+    // command's failure.
+    guard.RunOrJoin([&] { ran.push_back("joined"); });
+    guard.RunOrJoin([] { throw Error("Out of range"); });
+    ran.push_back("not reached");
+  });
+  EXPECT_FALSE(guard.Busy());
+  EXPECT_EQ(ran, (std::vector<std::string>{"outer", "joined"}));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].Text, QStringLiteral("Out of range."));
+
+  // Once it has ended, commands run again, and joining work is a command of its own.
+  guard.Run([&] { ran.push_back("next"); });
+  guard.RunOrJoin([] { throw Error("Alone"); });
+  EXPECT_EQ(ran.back(), "next");
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[1].Text, QStringLiteral("Alone."));
+}
+
+TEST(CommandGuard, WorkForAfterTheCommandWaitsForItsEndFailuresIncluded) {
+  test::RecordingMessages messages;
+  CommandGuard guard(messages, QStringLiteral("Punctara"));
+  std::vector<std::string> ran;
+  guard.Run([&] {
+    guard.AfterCommand([&] {
+      ran.push_back("first after");
+      EXPECT_FALSE(guard.Busy());
+      guard.Run([&] { ran.push_back("started by it"); });
+    });
+    guard.AfterCommand([&] { ran.push_back("second after"); });
+    ran.push_back("command");
+    throw Error("Disk full");
+  });
+  EXPECT_EQ(ran, (std::vector<std::string>{"command", "first after", "started by it", "second after"}));
+  EXPECT_EQ(messages.shown.size(), 1u);
+  // With nothing running it runs at once.
+  guard.AfterCommand([&] { ran.push_back("at once"); });
+  EXPECT_EQ(ran.back(), "at once");
 }
 
 }  // namespace

@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "QtApp.h"
 #include "image/DrawMarkers.h"
@@ -199,6 +206,99 @@ TEST_F(ScrollBoxTest, ScreenShowsWhatDrawMarkersSaves) {
   EXPECT_GT(compared, 300 * 300);
   // The markers really are in view: the overlap shows green over red.
   EXPECT_EQ(saved.PixelColour(112, 104), ClassColour(MarkerClass::G));
+}
+
+// Where a part of a scroll bar lies, as its style draws it.
+QRect PartOf(QScrollBar* bar, QStyle::SubControl part) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = bar->orientation();
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  option.singleStep = bar->singleStep();
+  option.pageStep = bar->pageStep();
+  option.subControls = QStyle::SC_All;
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+}
+
+TEST_F(ScrollBoxTest, ArrowAndPageClicksGlideInSubStepsWhileTheThumbMovesAtOnce) {
+  ShowPicture(300, 3000);
+  QScrollBar* bar = box->verticalScrollBar();
+  QApplication::processEvents();  // the bar shows at the next layout
+  ASSERT_TRUE(bar->isVisible());
+  struct Case {
+    const char* name;
+    QStyle::SubControl part;
+    int subSteps;
+    int distance;
+  };
+  const Case cases[] = {
+      {"line", QStyle::SC_ScrollBarAddLine, 4, bar->singleStep()},
+      {"page", QStyle::SC_ScrollBarAddPage, 12, bar->pageStep()},
+  };
+  for (const Case& c : cases) {
+    bar->setValue(0);
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::pair<int, qint64>> seen;  // position, nanoseconds
+    const QMetaObject::Connection watch = QObject::connect(
+        bar, &QScrollBar::valueChanged, [&](int value) { seen.emplace_back(value, clock.nsecsElapsed()); });
+    QTest::mouseClick(bar, Qt::LeftButton, {}, PartOf(bar, c.part).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == c.distance; }, 2000)) << c.name;
+    QTest::qWait(50);  // nothing more comes
+    QObject::disconnect(watch);
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(c.subSteps)) << c.name;
+    for (int i = 0; i < c.subSteps; ++i) {
+      const auto index = static_cast<std::size_t>(i);
+      EXPECT_EQ(seen[index].first, c.distance * (i + 1) / c.subSteps) << c.name << " sub-step " << i;
+      if (i > 0) {
+        EXPECT_GE(seen[index].second - seen[index - 1].second, 10'000'000) << c.name << " sub-step " << i;
+      }
+    }
+    // The view moved with the bar.
+    EXPECT_EQ(box->ImageOrigin().y(), -c.distance) << c.name;
+  }
+
+  // The thumb, dragged, takes the view along at once.
+  bar->setValue(0);
+  const QPoint thumb = PartOf(bar, QStyle::SC_ScrollBarSlider).center();
+  QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(thumb + QPoint(0, 40)), bar->mapToGlobal(QPointF(thumb + QPoint(0, 40))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &drag);
+  const int dragged = bar->value();
+  EXPECT_GT(dragged, 40);
+  EXPECT_EQ(box->ImageOrigin().y(), -dragged);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb + QPoint(0, 40));
+}
+
+// A view whose rendering runs out of memory while the flag is set.
+class StarvedScrollBox : public ScrollBox {
+ public:
+  using ScrollBox::ScrollBox;
+  bool starved = true;
+
+ protected:
+  void RenderFrame(const RasterTarget& frame, Colour background) override {
+    if (starved) throw std::bad_alloc();
+    ScrollBox::RenderFrame(frame, background);
+  }
+};
+
+TEST_F(ScrollBoxTest, RunningOutOfMemoryWhilePaintingLeavesTheViewBlankForThatPaint) {
+  ShowPicture(100, 100);
+  StarvedScrollBox starved(doc);
+  starved.resize(200, 150);
+  starved.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&starved));
+  const QImage blank = starved.viewport()->grab().toImage();
+  EXPECT_EQ(QColor(blank.pixel(10, 10)), starved.palette().color(QPalette::Window));
+  starved.starved = false;
+  const QImage painted = starved.viewport()->grab().toImage();
+  const std::uint8_t* p = picture.Peek().Row(10) + 10 * 3;
+  EXPECT_EQ(QColor(painted.pixel(10, 10)), QColor(p[2], p[1], p[0]));
 }
 
 }  // namespace

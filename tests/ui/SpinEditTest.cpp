@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QLocale>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <string>
 #include <vector>
 
 #include "QtApp.h"
@@ -81,6 +85,56 @@ TEST_F(SpinEditTest, FollowsEveryTypedValueAndBringsItIntoRangeWhenLeft) {
   }
   // The empty text that was left goes on reading as the minimum.
   EXPECT_EQ(field_->Value(), 8);
+}
+
+TEST_F(SpinEditTest, OnlyAMoveToAnotherControlBringsTheValueIntoRange) {
+  // A menu, a popup or another window takes the focus only for a while: the
+  // field keeps what was typed, and the markers keep following it.
+  struct Case {
+    Qt::FocusReason reason;
+    const char* finalText;
+  };
+  const Case cases[] = {
+      {Qt::PopupFocusReason, "250"},   {Qt::ActiveWindowFocusReason, "250"}, {Qt::MenuBarFocusReason, "250"},
+      {Qt::MouseFocusReason, "100"},   {Qt::TabFocusReason, "100"},          {Qt::BacktabFocusReason, "100"},
+      {Qt::OtherFocusReason, "100"},   {Qt::ShortcutFocusReason, "100"},
+  };
+  for (const Case& c : cases) {
+    field_->Editor()->setFocus();
+    TypeIntoEmptiedField("250");
+    changes_.clear();
+    QFocusEvent out(QEvent::FocusOut, c.reason);
+    QApplication::sendEvent(field_->Editor(), &out);
+    EXPECT_EQ(field_->Text(), QString::fromLatin1(c.finalText)) << c.reason;
+    EXPECT_EQ(changes_.size(), c.finalText == std::string("100") ? 1u : 0u) << c.reason;
+  }
+}
+
+TEST_F(SpinEditTest, APopupMenuLeavesTheTypedTextAndFocusComesBack) {
+  TypeIntoEmptiedField("250");
+  QMenu menu;
+  menu.addAction(QStringLiteral("entry"));
+  menu.popup(field_->mapToGlobal(QPoint(0, 30)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+  QTest::keyClick(&menu, Qt::Key_Escape);
+  EXPECT_FALSE(menu.isVisible());
+  EXPECT_EQ(field_->Text(), QStringLiteral("250"));
+  EXPECT_TRUE(field_->Editor()->hasFocus());
+  LeaveField();
+  EXPECT_EQ(field_->Text(), QStringLiteral("100"));
+}
+
+TEST_F(SpinEditTest, ARefusedStepLeavesTheText) {
+  bool allowed = false;
+  field_->SetStepAllowed([&] { return allowed; });
+  changes_.clear();
+  QTest::keyClick(field_->Editor(), Qt::Key_Up);
+  QTest::mouseClick(field_->UpButton(), Qt::LeftButton);
+  EXPECT_EQ(field_->Text(), QStringLiteral("20"));
+  EXPECT_TRUE(changes_.empty());
+  allowed = true;
+  QTest::mouseClick(field_->UpButton(), Qt::LeftButton);
+  EXPECT_EQ(field_->Text(), QStringLiteral("21"));
 }
 
 TEST_F(SpinEditTest, RefusesOtherPrintableKeysAndEnterWithABeep) {

@@ -8,11 +8,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -22,6 +24,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -131,10 +135,11 @@ TEST_F(TForm1Test, LaysOutEveryControlAtItsPlace) {
 
   // The labels start at their places and their text ends before the next control.
   EXPECT_EQ(form->Label2->pos(), QPoint(8, 16));
-  EXPECT_EQ(form->Label1->pos(), QPoint(504, 16));
   EXPECT_LE(form->Label2->geometry().right(), form->CounterLabel(MarkerClass::R)->x());
-  EXPECT_LE(form->Label1->geometry().right(), form->SizeSpinEdit->x());
-  EXPECT_GE(form->Label1->width(), form->Label1->sizeHint().width());
+  // "Point size" fills its laid-out 45 pixels and ends 3 pixels before the size field.
+  EXPECT_EQ(form->Label1->geometry(), QRect(504, 16, 45, 13));
+  EXPECT_EQ(form->Label1->fontMetrics().horizontalAdvance(form->Label1->text()), 45);
+  EXPECT_EQ(form->SizeSpinEdit->x() - (form->Label1->geometry().right() + 1), 3);
   EXPECT_EQ(form->CounterLabel(MarkerClass::R)->text(), QStringLiteral("R"));
   EXPECT_EQ(form->Label2->text(), QStringLiteral("Counters"));
   EXPECT_EQ(form->Label1->text(), QStringLiteral("Point size"));
@@ -578,6 +583,221 @@ TEST_F(TForm1Test, AFailedCommandEndsTheDragInProgress) {
   QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(150, 100));
 }
 
+// The first and last columns of `area` holding a pixel darker than mid grey.
+std::pair<int, int> InkColumns(const QImage& image, const QRect& area) {
+  int first = -1;
+  int last = -1;
+  for (int x = area.left(); x <= area.right(); ++x)
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      if (qGray(image.pixel(x, y)) < 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+TEST_F(TForm1Test, CountersShowEveryValueUpTo65535InFull) {
+  for (const char* value : {"12345", "65535", "0"}) {
+    SCOPED_TRACE(value);
+    const QString text = QString::fromLatin1(value);
+    // The same text drawn freely in the counter's font: how wide its ink is.
+    QImage free(200, 40, QImage::Format_RGB32);
+    free.fill(Qt::white);
+    {
+      QPainter painter(&free);
+      painter.setFont(form->CounterG->font());
+      painter.setPen(Qt::black);
+      painter.drawText(QPoint(10, 30), text);
+    }
+    const auto [freeFirst, freeLast] = InkColumns(free, free.rect());
+    ASSERT_GE(freeFirst, 0);
+
+    form->CounterG->setText(text);
+    const QImage shown = form->CounterG->grab().toImage();
+    // Inside the field's border, the whole text: no digit cut at either side.
+    const QRect inside = form->CounterG->rect().adjusted(1, 1, -1, -1);
+    const auto [first, last] = InkColumns(shown, inside);
+    EXPECT_GT(first, inside.left());
+    EXPECT_LT(last, inside.right());
+    EXPECT_GE(last - first, freeLast - freeFirst - 1);
+  }
+}
+
+TEST_F(TForm1Test, EveryMenuHintFitsPanel0AtTheLaidOutWidth) {
+  const QFontMetrics metrics(form->StatusBar->font());
+  const int room = form->StatusBar->TextRect(0).width();
+  int checked = 0;
+  for (QMenu* menu : {form->File1, form->Help1}) {
+    QList<QAction*> entries = menu->actions();
+    entries.prepend(menu->menuAction());
+    for (QAction* entry : entries) {
+      const QString hint = LongHint(entry->data().toString());
+      if (entry->isSeparator()) continue;
+      EXPECT_LE(metrics.horizontalAdvance(hint), room) << hint.toStdString();
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 10);
+}
+
+TEST_F(TForm1Test, TabAndShiftTabFollowTheLaidOutOrderFromEveryControl) {
+  QWidget* editor = form->SizeSpinEdit->Editor();
+  const std::vector<QWidget*> laidOut = {form->ScrollBox1, form->ClearButton, form->CounterR, editor,
+                                         form->CounterG,   form->CounterB,    form->CounterK};
+  const auto cycle = [&](QWidget* (QWidget::*next)() const) {
+    std::vector<QWidget*> seen;
+    QWidget* w = form->ScrollBox1;
+    for (int guard = 0; guard < 1000; ++guard) {
+      if (std::find(laidOut.begin(), laidOut.end(), w) != laidOut.end()) seen.push_back(w);
+      w = (w->*next)();
+      if (w == form->ScrollBox1) break;
+    }
+    return seen;
+  };
+  EXPECT_EQ(cycle(&QWidget::nextInFocusChain), laidOut);
+  std::vector<QWidget*> backwards = {form->ScrollBox1};
+  backwards.insert(backwards.end(), laidOut.rbegin(), laidOut.rend() - 1);
+  EXPECT_EQ(cycle(&QWidget::previousInFocusChain), backwards);
+
+  // Only the view and the size field are tab stops; from a control that a
+  // click focused, the keys go on from its place in the order.
+  struct Case {
+    const char* name;
+    QWidget* from;
+    QWidget* tab;
+    QWidget* backtab;
+  };
+  const Case cases[] = {
+      {"ScrollBox1", form->ScrollBox1, editor, editor},
+      {"SizeSpinEdit", editor, form->ScrollBox1, form->ScrollBox1},
+      {"ClearButton", form->ClearButton, editor, form->ScrollBox1},
+      {"CounterR", form->CounterR, editor, form->ScrollBox1},
+      {"CounterG", form->CounterG, form->ScrollBox1, editor},
+      {"CounterB", form->CounterB, form->ScrollBox1, editor},
+      {"CounterK", form->CounterK, form->ScrollBox1, editor},
+  };
+  for (const Case& c : cases) {
+    c.from->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), c.from) << c.name;
+    QTest::keyClick(c.from, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), c.tab) << c.name;
+    c.from->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(c.from, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), c.backtab) << c.name;
+  }
+}
+
+TEST_F(TForm1Test, ATypedSizeSurvivesMenusAndOtherWindowsUntilTheFocusMovesOn) {
+  Markers().AddMarker(MarkerClass::R, 100, 100);
+  QLineEdit* editor = form->SizeSpinEdit->Editor();
+  editor->setFocus();
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("250"));
+  ASSERT_EQ(Markers().At(1).Width, 250);
+
+  form->File1->popup(form->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->File1));
+  QTest::keyClick(form->File1, Qt::Key_Escape);
+  EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("250"));
+  EXPECT_EQ(QApplication::focusWidget(), editor);
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("250"));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_EQ(QApplication::focusWidget(), editor);
+  EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("250"));
+  EXPECT_EQ(Markers().At(1).Width, 250);
+
+  // Moving on to the view corrects it.
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("100"));
+  EXPECT_EQ(Markers().At(1).Width, 100);
+}
+
+TEST_F(TForm1Test, ARightReleaseGoesToTheViewUnderThePointerWhereverThePressWas) {
+  const QString image = Path("routes.bmp");
+  WriteBmp(image, 300, 200);
+  dialogs.Accept(image);
+  form->FileOpenItem->trigger();
+  const auto reset = [&] {
+    form->Doc().ClearMarkers();
+    for (int x : {50, 150, 250}) Markers().AddMarker(MarkerClass::R, x, 50);
+  };
+  QWindow* window = form->windowHandle();
+  const auto at = [&](QWidget* widget, QPoint point) { return widget->mapTo(form.get(), point); };
+  QWidget* view = form->ScrollBox1->viewport();
+  const QPoint onPanel = at(form->Panel1, {400, 38});
+  const QPoint onStatusBar = at(form->StatusBar, {100, 8});
+  const QPoint onMarker2 = at(view, {150, 50});
+  const QPoint onImage = at(view, {100, 150});
+  const auto click = [&](Qt::MouseButton button, QPoint press, QPoint release) {
+    QTest::mousePress(window, button, {}, press);
+    QTest::mouseMove(window, release);
+    QTest::mouseRelease(window, button, {}, release);
+  };
+  struct Case {
+    const char* name;
+    Qt::MouseButton button;
+    QPoint press;
+    QPoint release;
+    std::vector<int> centresLeft;
+  };
+  const Case cases[] = {
+      {"right, panel to marker", Qt::RightButton, onPanel, onMarker2, {50, 250}},
+      {"right, status bar to marker", Qt::RightButton, onStatusBar, onMarker2, {50, 250}},
+      {"right, panel to panel", Qt::RightButton, onPanel, onPanel, {50, 150, 250}},
+      {"left, panel to marker: the panel holds the capture", Qt::LeftButton, onPanel, onMarker2, {50, 150, 250}},
+  };
+  for (const Case& c : cases) {
+    reset();
+    click(c.button, c.press, c.release);
+    std::vector<int> centres;
+    for (std::int32_t i = 1; i <= Markers().Count(); ++i) centres.push_back(CentreX(Markers().At(i)));
+    EXPECT_EQ(centres, c.centresLeft) << c.name;
+  }
+
+  // A right press on the image released elsewhere leaves PressedOnImage set;
+  // a right press elsewhere released over the image then removes the last marker.
+  reset();
+  click(Qt::RightButton, onImage, onPanel);
+  EXPECT_EQ(Markers().Count(), 3);
+  click(Qt::RightButton, onPanel, onImage);
+  EXPECT_EQ(Markers().Count(), 2);
+  EXPECT_EQ(CentreX(Markers().At(2)), 150);
+}
+
+TEST_F(TForm1Test, ACommandRunsAloneAndACloseDuringItWaitsForItsEnd) {
+  Markers().AddMarker(MarkerClass::R, 100, 100);
+  // An arrow held down repeats by a timer, which fires while a long command
+  // lets events through.
+  QTest::mousePress(form->SizeSpinEdit->UpButton(), Qt::LeftButton);
+  bool visibleAfterClose = false;
+  std::size_t dialogsDuring = 99;
+  QString sizeDuring;
+  form->RunCommand([&] {
+    QElapsedTimer working;
+    working.start();
+    while (working.elapsed() < 700) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    sizeDuring = form->SizeSpinEdit->Text();
+    form->close();  // the close box, clicked meanwhile
+    visibleAfterClose = form->isVisible();
+    form->FileOpenItem->trigger();
+    dialogsDuring = dialogs.shown.size();
+  });
+  EXPECT_EQ(sizeDuring, QStringLiteral("20"));
+  EXPECT_EQ(Markers().At(1).Width, 20);
+  EXPECT_TRUE(visibleAfterClose);
+  EXPECT_EQ(dialogsDuring, 0u);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(messages.shown.empty());
+  QTest::mouseRelease(form->SizeSpinEdit->UpButton(), Qt::LeftButton);
+}
+
 // Turns the wheel by `delta` with the pointer at `at` in `over`, delivered as
 // the window system does: to the window, which finds the widget underneath.
 void TurnWheel(QWidget* over, QPoint at, int delta) {
@@ -760,6 +980,12 @@ TEST_F(TForm1Test, LongFileCommandsShowTheBusyCursorAndTheirProgressUntilTheyEnd
   form->SetProgressDelay(std::chrono::milliseconds(0));  // every command counts as long
   const QString tall = Path("tall.bmp");
   WriteBmp(tall, 300, 3000);
+  const QString text = Path("markers.txt");
+  {
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 1000; ++i) file.write("G 10 20\r\n");
+  }
   Markers().AddMarker(MarkerClass::R, 50, 50);
   struct Case {
     QAction* entry;
@@ -772,6 +998,7 @@ TEST_F(TForm1Test, LongFileCommandsShowTheBusyCursorAndTheirProgressUntilTheyEnd
       {form->FileSaveBitmapItem, Path("saved.jpg"), QStringLiteral("Save image to a file")},
       {form->FileSaveMaskItem, Path("markers.bmp"),
        QStringLiteral("Save an image with new markers on an empty (white) background")},
+      {form->FileOpenTextFile, text, QStringLiteral("Import markers from a text file")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label.toStdString());
@@ -795,6 +1022,7 @@ TEST_F(TForm1Test, LongFileCommandsShowTheBusyCursorAndTheirProgressUntilTheyEnd
   EXPECT_EQ(form->ScrollBox1->Image1Extent().Height, 3000);
   EXPECT_TRUE(QFile::exists(Path("saved.jpg")));
   EXPECT_TRUE(QFile::exists(Path("markers.bmp")));
+  EXPECT_EQ(form->CounterG->text(), QStringLiteral("1000"));
 }
 
 TEST_F(TForm1Test, QuickCommandsShowNoProgress) {
