@@ -1,16 +1,15 @@
 // Lays an arbitrary BMP over small pictures of every starting state: empty,
-// 0 x 0, 24-bit and 32-bit.
+// 0 x 0, 24-bit and 32-bit; any declared size, under the fuzz build's
+// memory ceiling.
 #include <cstddef>
 #include <cstdint>
 
-#include "FuzzGuards.h"
 #include "common/Error.h"
 #include "image/BmpReader.h"
 #include "image/MaskOverlay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  if (punctara::fuzz::DeclaresHugeBitmap(data + 1, size - 1)) return 0;
   const std::uint8_t mode = data[0] % 4;
   try {
     const punctara::Bitmap mask = punctara::ReadBmp({data + 1, size - 1});

@@ -6,6 +6,8 @@ set(PUNCTARA_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 # The programs install themselves (src/ui, src/cli); the packaging check below
 # makes sure each program target that exists lands in bin.
 install(FILES ${PUNCTARA_PACKAGING_DIR}/punctara.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PUNCTARA_PACKAGING_DIR}/org.punctara.Punctara.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PUNCTARA_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/punctara)
 install(FILES ${PUNCTARA_PACKAGING_DIR}/icons/punctara.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 16 32 48 64 128 256)
@@ -30,6 +32,22 @@ foreach(page ${PUNCTARA_MAN_PAGES})
     install(FILES ${PUNCTARA_PACKAGING_DIR}/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endforeach()
+# Who answers for the package, in the Maintainer field and the changelog. The
+# project has no public address yet; whoever builds packages for others sets
+# "Name <address>" here (docs/packaging.md).
+set(PUNCTARA_MAINTAINER "Punctara developers" CACHE STRING "Maintainer of the Debian package: Name <address>")
+
+# The package's history, compressed the same way; a package whose version
+# has no Debian revision keeps it as changelog.gz.
+configure_file(${PUNCTARA_PACKAGING_DIR}/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog @ONLY)
+if(PUNCTARA_GZIP)
+  set(PUNCTARA_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
+  add_custom_command(OUTPUT ${PUNCTARA_CHANGELOG}
+                     COMMAND ${PUNCTARA_GZIP} -9 -n -c ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog > ${PUNCTARA_CHANGELOG}
+                     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog VERBATIM)
+  list(APPEND PUNCTARA_MAN_OUTPUTS ${PUNCTARA_CHANGELOG})
+  install(FILES ${PUNCTARA_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/punctara)
+endif()
 if(PUNCTARA_MAN_OUTPUTS)
   add_custom_target(punctara_man ALL DEPENDS ${PUNCTARA_MAN_OUTPUTS})
 endif()
@@ -41,7 +59,7 @@ set(CPACK_PACKAGE_NAME punctara)
 # so the program's own version string serves as the package version.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}a)
 set(CPACK_PACKAGE_VENDOR "Punctara developers")
-set(CPACK_PACKAGE_CONTACT "Punctara developers")
+set(CPACK_PACKAGE_CONTACT "${PUNCTARA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "count objects on a picture by hand with coloured markers")
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "Punctara opens a JPEG or BMP picture and places round markers of four"
@@ -53,7 +71,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "The package also holds punctara-batch, which does the same file work"
   "from the command line, for scripts.")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Punctara developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PUNCTARA_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -83,5 +101,9 @@ if(PUNCTARA_BUILD_TESTS)
     add_test(NAME packaging_${mode}
              COMMAND ${PUNCTARA_PACKAGING_DIR}/check-package.sh ${mode} ${CMAKE_BINARY_DIR} ${PUNCTARA_INSTALLED_PROGRAMS})
   endforeach()
+  set_tests_properties(packaging_deb PROPERTIES ENVIRONMENT "PUNCTARA_MAINTAINER=${PUNCTARA_MAINTAINER}")
+  # Both install from the build tree, and cpack first brings the tree up to
+  # date: the two must not run at once.
+  set_tests_properties(packaging_install packaging_deb PROPERTIES RESOURCE_LOCK punctara_build_tree_install)
   set_tests_properties(packaging_deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()

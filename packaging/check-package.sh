@@ -20,19 +20,40 @@ check_tree() {  # $1: the folder that stands for /usr
   done
   entry=$usr/share/applications/punctara.desktop
   if [[ -f $entry ]]; then
-    # The program takes no arguments, so the entry must pass it no file.
-    grep -qx 'Exec=punctara' "$entry" || fail "desktop entry: Exec is not exactly punctara"
+    # "Open with" passes the one file chosen; the program opens it.
+    grep -qx 'Exec=punctara %f' "$entry" || fail "desktop entry: Exec is not punctara %f"
     grep -qx 'Icon=punctara' "$entry" || fail "desktop entry: Icon is not punctara"
     grep -qx 'Terminal=false' "$entry" || fail "desktop entry: Terminal is not false"
     grep -qx 'MimeType=image/jpeg;image/bmp;' "$entry" || fail "desktop entry: MimeType"
-    grep -qx 'Categories=Graphics;Science;' "$entry" || fail "desktop entry: Categories"
+    # One main category, so menus list the program once.
+    grep -qx 'Categories=Graphics;ImageProcessing;' "$entry" || fail "desktop entry: Categories"
     if command -v desktop-file-validate >/dev/null; then
-      desktop-file-validate "$entry" || fail "desktop-file-validate"
+      # It fails only on errors; warnings are faults here too. Its hints are
+      # suggestions (docs/packaging.md says why the one it gives is not taken).
+      local remarks
+      remarks=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $remarks"
+      remarks=$(grep -v ': hint: ' <<<"$remarks" || true)
+      [[ -z $remarks ]] || fail "desktop-file-validate: $remarks"
     else
       echo "note: desktop-file-validate not installed, entry checked by its keys only"
     fi
   else
     fail "share/applications/punctara.desktop missing"
+  fi
+  local metainfo=$usr/share/metainfo/org.punctara.Punctara.metainfo.xml
+  if [[ ! -f $metainfo ]]; then
+    fail "share/metainfo/org.punctara.Punctara.metainfo.xml missing"
+  elif command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$metainfo" >"$tmp/appstream.log" 2>&1 || fail "appstreamcli: $(cat "$tmp/appstream.log")"
+  else
+    echo "note: appstreamcli not installed, metainfo not validated"
+  fi
+  local copyright=$usr/share/doc/punctara/copyright
+  if [[ -f $copyright ]]; then
+    [[ $(head -n 1 "$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
+      fail "copyright is not in the machine-readable format"
+  else
+    fail "share/doc/punctara/copyright missing"
   fi
   [[ -f $usr/share/icons/hicolor/scalable/apps/punctara.svg ]] || fail "scalable icon missing"
   for size in 16 32 48 64 128 256; do
@@ -72,7 +93,8 @@ case $mode in
     field() { dpkg-deb -f "$deb" "$1"; }
     [[ $(field Package) == punctara ]] || fail "Package is $(field Package)"
     [[ $(field Section) == graphics ]] || fail "Section is $(field Section)"
-    [[ $(field Maintainer) == "Punctara developers" ]] || fail "Maintainer is $(field Maintainer)"
+    maintainer=${PUNCTARA_MAINTAINER:-Punctara developers}
+    [[ $(field Maintainer) == "$maintainer" ]] || fail "Maintainer is $(field Maintainer), not $maintainer"
     [[ $(basename "$deb") == "punctara_$(field Version)_$(field Architecture).deb" ]] || fail "file name $(basename "$deb")"
     dpkg --compare-versions "$(field Version)" gt 1.2 || fail "Version $(field Version) not above 1.2"
     depends=$(field Depends)
@@ -83,8 +105,10 @@ case $mode in
     dpkg-deb -x "$deb" "$tmp/root"
     for program in "${programs[@]}"; do
       for soname in $(readelf -d "$tmp/root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-        path=$(ldconfig -p | awk -v so="$soname" '$1 == so && /x86-64|64bit/ { print $NF; exit }')
-        [[ -n $path ]] || path=$(ldconfig -p | awk -v so="$soname" '$1 == so { print $NF; exit }')
+        # awk reads to the end: a reader that quits early can kill ldconfig
+        # with SIGPIPE, and pipefail then ends this script without a word.
+        path=$(ldconfig -p | awk -v so="$soname" '$1 == so && /x86-64|64bit/ && !p { p = $NF } END { print p }')
+        [[ -n $path ]] || path=$(ldconfig -p | awk -v so="$soname" '$1 == so && !p { p = $NF } END { print p }')
         owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null) || { fail "no package owns $soname"; continue; }
         needed+=("${owner%%:*}")
       done
@@ -93,8 +117,18 @@ case $mode in
       grep -qxF "$package" <<<"$declared" || fail "Depends lacks $package: $depends"
     done
     check_tree "$tmp/root/usr"
+    if command -v lintian >/dev/null; then
+      # Without a contact address (docs/packaging.md) the Maintainer field and
+      # the changelog's trailer lines cannot have the form lintian asks for.
+      suppress=()
+      [[ $maintainer == *'<'*'@'*'>' ]] || suppress=(--suppress-tags malformed-contact,syntax-error-in-debian-changelog)
+      lintian --fail-on error,warning "${suppress[@]}" "$deb" >"$tmp/lintian.log" 2>&1 ||
+        fail "lintian: $(grep -v 'root privileges' "$tmp/lintian.log")"
+    else
+      echo "note: lintian not installed, package not checked by it"
+    fi
     for program in "${programs[@]}"; do
-      if command -v readelf >/dev/null && readelf -S "$tmp/root/usr/bin/$program" | grep -q '\.debug_info'; then
+      if command -v readelf >/dev/null && readelf -S "$tmp/root/usr/bin/$program" | grep '\.debug_info' >/dev/null; then
         fail "$program is not stripped"
       fi
     done

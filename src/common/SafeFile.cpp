@@ -1,15 +1,24 @@
 #include "common/SafeFile.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <csignal>
+#include <cstdint>
+#include <ctime>
+#include <pthread.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace punctara {
 
 namespace {
+
+// As many links as the kernel follows before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+constexpr int kTempAttempts = 100;
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -18,13 +27,83 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// A hidden name beside the target, short enough that a target name of the
-// longest length the file system allows still leaves room for the suffix.
-std::string TempPatternFor(const std::string& target) {
+bool CanWrite(const std::string& path) { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
+
+// True when a new file may be renamed over `file` in its folder: the folder
+// is writable and, if sticky (/tmp), the file or the folder is ours.
+bool CanReplaceIn(const std::string& folder, const struct ::stat& file) {
+  struct stat st {};
+  if (!CanWrite(folder) || ::stat(folder.c_str(), &st) != 0) return false;
+  const uid_t me = ::geteuid();
+  return !(st.st_mode & S_ISVTX) || me == 0 || file.st_uid == me || st.st_uid == me;
+}
+
+// Follows symbolic links from `path` to the name of what they finally point
+// to, which need not exist (a dangling link names the file to create).
+// Returns 0 or the errno of the failure (ELOOP for a cycle).
+int FinalName(std::string path, std::string& final) {
+  for (int hop = 0; hop <= kMaxLinks; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return errno;
+      final = path;
+      return 0;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      final = path;
+      return 0;
+    }
+    std::vector<char> text(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) >= text.size()) return ENAMETOOLONG;  // the link changed meanwhile
+    const std::string target(text.data(), static_cast<std::size_t>(n));
+    path = !target.empty() && target[0] == '/' ? target : FolderOf(path) + "/" + target;
+  }
+  return ELOOP;
+}
+
+// A hidden name beside the target with a random suffix, short enough that a
+// target name of the longest length the file system allows leaves room for it.
+std::string TempNameFor(const std::string& target) {
   const auto slash = target.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  return folder + "." + base.substr(0, 200) + ".XXXXXX";
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::uint8_t random[8] = {};
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    // No entropy yet: the clock and the process differ enough, and O_EXCL
+    // guards against a clash anyway.
+    const auto seed = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15u ^
+                      static_cast<std::uint64_t>(::clock()) ^ reinterpret_cast<std::uintptr_t>(&random);
+    for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<std::uint8_t>(seed >> (i * 8));
+  }
+  std::string suffix;
+  for (std::uint8_t r : random) suffix += kDigits[r % (sizeof kDigits - 1)];
+  return folder + "." + base.substr(0, 200) + "." + suffix;
+}
+
+// Writes to a pipe or socket whose reader has gone fail with EPIPE instead of
+// ending the process with SIGPIPE; the signal raised meanwhile is consumed.
+ssize_t WriteWithoutSigpipe(int fd, const void* data, std::size_t size) {
+  sigset_t pipeSignal, previous, pending;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  sigpending(&pending);
+  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+  const ssize_t n = ::write(fd, data, size);
+  const int error = errno;
+  // A write that the reader's leaving cuts short returns what it wrote and
+  // still raises the signal, so look for it whatever the result.
+  sigpending(&pending);
+  if (!alreadyPending && sigismember(&pending, SIGPIPE) == 1) {
+    const timespec noWait{};
+    sigtimedwait(&pipeSignal, nullptr, &noWait);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return n;
 }
 
 }  // namespace
@@ -34,26 +113,81 @@ SafeFile::~SafeFile() { Abort(); }
 int SafeFile::Open(const std::string& target) {
   Abort();
   if (target.empty()) return ENOENT;
-  // The target itself must be writable (or creatable): a read-only file is
-  // refused exactly as creating it in place would be, before anything is written.
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (::access(target.c_str(), W_OK) != 0) return errno;
-  } else if (errno != ENOENT) {
-    return errno;
+  if (::lstat(target.c_str(), &st) != 0) {
+    if (errno != ENOENT) return errno;
+    return OpenBeside(target, nullptr);  // a new name
   }
-  const std::string folder = FolderOf(target);
-  if (::access(folder.c_str(), W_OK) != 0) return errno;
+  std::string path = target;
+  if (S_ISLNK(st.st_mode)) {
+    // Write beside the file the links lead to, so every link stays a link.
+    if (const int err = FinalName(target, path)) return err;
+    if (::stat(target.c_str(), &st) != 0) {
+      if (errno != ENOENT) return errno;
+      return OpenBeside(path, nullptr);  // a dangling link: the file it names is made
+    }
+    // Links the kernel resolves itself (/proc/self/fd/1 -> "pipe:[...]")
+    // name no path to write beside: such a target is written through the link.
+    struct stat reached {};
+    if (::lstat(path.c_str(), &reached) != 0 || reached.st_dev != st.st_dev || reached.st_ino != st.st_ino) {
+      if (S_ISDIR(st.st_mode)) return EISDIR;
+      if (!CanWrite(target)) return errno;
+      return OpenInPlace(target, S_ISREG(st.st_mode));
+    }
+  }
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  // A read-only file is refused as creating it in place would be, before anything is written.
+  if (!CanWrite(path)) return errno;
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1 || !CanReplaceIn(FolderOf(path), st)) {
+    return OpenInPlace(path, S_ISREG(st.st_mode));
+  }
+  return OpenBeside(path, &st);
+}
 
-  std::string name = TempPatternFor(target);
-  const int fd = ::mkstemp(name.data());
+int SafeFile::OpenInPlace(const std::string& path, bool regular) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return errno;
-  // mkstemp creates 0600; give the file the mode a plain create would give it.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, st.st_mode ? (st.st_mode & 07777) : (0666 & ~mask));
   fd_ = fd;
+  inPlace_ = true;
+  regular_ = regular;
+  target_ = path;
+  written_ = 0;
+  return 0;
+}
+
+int SafeFile::OpenBeside(const std::string& target, const struct ::stat* old) {
+  // A new file gets 0666 less the umask, as a plain create gives it; a
+  // replacement is created private and then given the old file's mode.
+  const mode_t createMode = old != nullptr ? 0600 : 0666;
+  std::string name;
+  int fd = -1;
+  for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
+    name = TempNameFor(target);
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+  if (old != nullptr) {
+    int err = 0;
+    // Owner first: changing it clears the set-user and set-group bits that
+    // the mode then puts back. A process that may not give the file away
+    // (anyone but root) keeps the group where it belongs to it.
+    if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
+      if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+        err = errno;
+        if (err == EPERM) err = ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0 && errno != EPERM ? errno : 0;
+      }
+    }
+    if (err == 0 && ::fchmod(fd, old->st_mode & 07777) != 0) err = errno;
+    if (err != 0) {
+      ::close(fd);
+      ::unlink(name.c_str());
+      return err;
+    }
+  }
+  fd_ = fd;
+  inPlace_ = false;
+  regular_ = true;
   target_ = target;
   temp_ = name;
   written_ = 0;
@@ -69,11 +203,12 @@ int SafeFile::Write(const void* data, std::size_t size) {
       if (written_ >= failAfter_) return failError_;
       chunk = failAfter_ - written_;
     }
-    const ssize_t n = ::write(fd_, p, chunk);
+    const ssize_t n = regular_ ? ::write(fd_, p, chunk) : WriteWithoutSigpipe(fd_, p, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
+    if (n == 0) return EIO;  // no progress and no error: never spin
     p += n;
     size -= static_cast<std::size_t>(n);
     written_ += static_cast<std::size_t>(n);
@@ -83,28 +218,31 @@ int SafeFile::Write(const void* data, std::size_t size) {
 
 int SafeFile::Commit() {
   if (fd_ < 0) return EBADF;
-  // No fsync: it would double the time of a large save, and a rename over
-  // the target is already ordered after the data on the file systems we use.
   int result = 0;
-  if (::close(fd_) != 0) result = errno;
+  // The data reach the disk before the name points at them; a device, FIFO
+  // or socket has nothing to flush (EINVAL).
+  if (::fdatasync(fd_) != 0 && (regular_ || (errno != EINVAL && errno != EROFS))) result = errno;
+  // Linux releases the descriptor even when close reports EINTR.
+  if (::close(fd_) != 0 && errno != EINTR && result == 0) result = errno;
   fd_ = -1;
-  if (result == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) result = errno;
-  if (result != 0) {
-    ::unlink(temp_.c_str());
+  if (!inPlace_) {
+    if (result == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0) result = errno;
+    if (result != 0) ::unlink(temp_.c_str());
+    temp_.clear();
   }
-  temp_.clear();
   return result;
 }
 
 void SafeFile::Abort() {
   if (fd_ >= 0) {
-    ::close(fd_);
+    ::close(fd_);  // the write has already failed or is being dropped
     fd_ = -1;
   }
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
     temp_.clear();
   }
+  inPlace_ = false;
 }
 
 }  // namespace punctara

@@ -1,7 +1,18 @@
-// Writes a file so that a failure never destroys the file it replaces: the bytes
-// go to a temporary file beside the target, which is renamed over the target
-// only once everything has been written.
+// Writes a file so that it keeps its identity and, wherever a name can be
+// swapped, a failure never destroys the file it replaces.
+//
+// A regular file with one link (reached directly or through symbolic links)
+// is written to a temporary file beside it, which takes the old file's mode
+// and, where the process may, its owner and group, and is renamed over it
+// once everything has been written and flushed: a failure leaves the old
+// file as it was. A new name is made the same way. A device, FIFO, socket, a
+// file with several hard links, or a writable file in a folder where it
+// cannot be replaced (not writable, or sticky and not ours) is written in
+// place (opened, emptied, written), since a rename would change what the
+// name is or is refused; a failure there leaves what was written.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <string>
@@ -13,26 +24,36 @@ class SafeFile {
   SafeFile() = default;
   SafeFile(const SafeFile&) = delete;
   SafeFile& operator=(const SafeFile&) = delete;
-  ~SafeFile();  // an uncommitted file is removed
+  ~SafeFile();  // as Abort
 
-  // Checks that the target can be created or replaced and opens the temporary
-  // file. Returns 0 or the errno of the failure (EACCES for a read-only
+  // Checks that the target can be created or replaced and opens the file to
+  // write. Returns 0 or the errno of the failure (EACCES for a read-only
   // target, ENOENT for a missing folder, ...). Nothing is touched on failure.
   int Open(const std::string& target);
   // Appends bytes. Returns 0 or the errno of the failure (ENOSPC, ...).
   int Write(const void* data, std::size_t size);
-  // Closes and renames the temporary file over the target.
-  // Returns 0 or the errno of the failure; on failure the target is unchanged.
+  // Flushes the file to the disk and closes it; a temporary file is then
+  // renamed over the target. Returns 0 or the errno of the first failure; on
+  // failure a replaced target is unchanged.
   int Commit();
-  // Drops the temporary file; the target stays as it was.
+  // Stops writing: a temporary file is removed and the target stays as it
+  // was; a file written in place keeps what it has received.
   void Abort();
+
+  // True when the target is being written in place.
+  bool InPlace() const { return inPlace_; }
 
   // Test seam: when set, Write fails with this errno once this many bytes
   // have been written (simulates a full disk where no small file system exists).
   void FailWritesAfter(std::size_t bytes, int error) { failAfter_ = bytes; failError_ = error; }
 
  private:
+  int OpenInPlace(const std::string& path, bool regular);
+  int OpenBeside(const std::string& target, const struct ::stat* old);
+
   int fd_ = -1;
+  bool inPlace_ = false;
+  bool regular_ = true;  // false for devices, FIFOs and sockets written in place
   std::string target_;
   std::string temp_;
   std::size_t written_ = 0;

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include <jpeglib.h>
 
@@ -19,6 +20,9 @@ struct JpegErrorManager {
   std::jmp_buf Jump;
   int Code = 0;  // libjpeg-turbo's message code of the fatal error
 };
+// libjpeg hands back a pointer to Manager, which is turned into one to the
+// whole: that is defined only for a standard-layout struct whose first member it is.
+static_assert(std::is_standard_layout_v<JpegErrorManager>);
 
 // Prepares the manager and returns the pointer to store in cinfo.err.
 jpeg_error_mgr* UseJpegErrorManager(JpegErrorManager& errors);

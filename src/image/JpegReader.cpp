@@ -12,13 +12,14 @@
 //   Adobe's marker hold inverted CMYK, as Adobe's programs write it; others
 //   plain CMYK. Other colour layouts fail with libjpeg's "unsupported colour
 //   conversion" (JPEG error #25).
-// - A picture may hold at most kPixelsPerByte pixels per byte of the file,
-//   checked with the header, before anything large is allocated: a few bytes
-//   that declare 65500 x 65500 pixels are refused as too big (#40) instead of
-//   being decoded into gigabytes of fill. Real files, even flat progressive
-//   ones, stay far below it.
-// - A pixel store that cannot be allocated is libjpeg's "insufficient
-//   memory" (#53).
+// - A picture is refused with libjpeg's "insufficient memory" (#53) when the
+//   memory its open needs cannot be had now, checked with the header before
+//   anything large is allocated: the pixel store, the 24-bit copy a grey
+//   picture becomes, and libjpeg's whole-picture coefficient buffer for
+//   files of several scans. Everything else decodes, however few bytes the
+//   file holds: a cut-short file or a flat arithmetic-coded one declares far
+//   more pixels than it has bytes. A store that then still cannot be
+//   allocated is #53 too.
 // - Progress: libjpeg's progress monitor, as a share of the picture's rows.
 #include "image/JpegReader.h"
 
@@ -29,6 +30,7 @@
 
 #include "common/Error.h"
 #include "common/FileIo.h"
+#include "common/MemoryBudget.h"
 #include "image/JpegErrors.h"
 #include "image/JpegProgress.h"
 
@@ -36,7 +38,6 @@ namespace punctara {
 
 namespace {
 
-constexpr std::uint64_t kPixelsPerByte = 65536;
 constexpr int kGreyColours = 236;
 
 // Owns one libjpeg decompressor; the phases below each set the jump first.
@@ -61,6 +62,32 @@ struct Started {
   JSAMPLE ColourMap[256] = {};
 };
 
+// The memory an open of the picture whose header has been read needs: its
+// pixel store (8 bits for grey, which is then brought to 24) and, for a file
+// of several scans, libjpeg's coefficients of the whole picture (64
+// two-byte coefficients per block of each component). Sides are at most
+// 65535, so nothing here can overflow.
+std::uint64_t RoundUp(std::uint64_t value, int unit) {
+  const std::uint64_t u = unit > 0 ? static_cast<std::uint64_t>(unit) : 1;
+  return (value + u - 1) / u * u;
+}
+
+std::uint64_t BytesToOpen(const jpeg_decompress_struct& info) {
+  const bool grey = info.num_components == 1;
+  std::uint64_t bytes = Bitmap::StoreSizeFor(info.image_width, info.image_height, grey ? 8 : 24);
+  if (grey) bytes += Bitmap::StoreSizeFor(info.image_width, info.image_height, 24);
+  if (jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info))) {
+    for (int c = 0; c < info.num_components; ++c) {
+      const jpeg_component_info& comp = info.comp_info[c];
+      // libjpeg rounds each component's blocks up to whole sampling units.
+      const std::uint64_t blocksWide = RoundUp(comp.width_in_blocks, comp.h_samp_factor);
+      const std::uint64_t blocksHigh = RoundUp(comp.height_in_blocks, comp.v_samp_factor);
+      bytes += blocksWide * blocksHigh * DCTSIZE2 * sizeof(JCOEF);
+    }
+  }
+  return bytes;
+}
+
 // Each phase returns 0 or the libjpeg message code of the fatal error.
 int ReadHeaderPhase(Decompressor& d, const std::uint8_t* data, std::size_t size) {
   if (setjmp(d.Errors.Jump)) return d.Errors.Code;
@@ -68,8 +95,7 @@ int ReadHeaderPhase(Decompressor& d, const std::uint8_t* data, std::size_t size)
   d.Created = true;
   jpeg_mem_src(&d.Info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&d.Info, TRUE);
-  const std::uint64_t pixels = std::uint64_t{d.Info.image_width} * d.Info.image_height;
-  if (pixels / kPixelsPerByte > size) return JERR_IMAGE_TOO_BIG;
+  if (!MemoryCanHold(BytesToOpen(d.Info))) return JERR_OUT_OF_MEMORY;
   return 0;
 }
 
@@ -175,7 +201,7 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
       bitmap.Palette[static_cast<std::size_t>(i)] = PaletteEntry{v, v, v, 0};
     }
   }
-  monitor.Meter.Finish();
+  monitor.Finish();
   return bitmap;
 }
 

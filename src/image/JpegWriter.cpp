@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "common/Error.h"
@@ -83,6 +84,9 @@ struct MemoryDestination {
     d.Size = d.Capacity - d.Manager.free_in_buffer;
   }
 };
+
+// libjpeg's pointer to Manager is turned back into one to the whole.
+static_assert(std::is_standard_layout_v<MemoryDestination>);
 
 // Owns one libjpeg compressor and the memory its stream is built in.
 struct Compressor {
@@ -149,7 +153,7 @@ void WriteJpegFile(const std::string& path, const Bitmap& bitmap, const SafeFile
   if (code != 0) throw Error(JpegErrorText(code));
   out.Write(c.Destination.Buffer, c.Destination.Size);
   out.Commit();
-  monitor.Meter.Finish();
+  monitor.Finish();
 }
 
 }  // namespace punctara

@@ -438,14 +438,24 @@ void TForm1::SizeSpinEditChange() {
 
 void TForm1::FileOpen1Execute() {
   if (!Execute(OpenPictureDialog, dialogs_)) return;
-  document_.OpenImage(LocalPath(OpenPictureDialog.FileName), ProgressFor(FileOpenItem).get());
-  setWindowTitle(OpenPictureDialog.FileName + QStringLiteral(" - ") + title_);
+  OpenImageFile(OpenPictureDialog.FileName);
+}
+
+void TForm1::OpenImageFile(const QString& fileName) {
+  OpenPictureDialog.FileName = fileName;
+  document_.OpenImage(LocalPath(fileName), ProgressFor(FileOpenItem).get());
+  setWindowTitle(fileName + QStringLiteral(" - ") + title_);
 }
 
 void TForm1::FileOpenMaskItemClick() {
   DialogOverride mask(OpenPictureDialog, QStringLiteral("Open mask bitmap"), kMaskFilter);
   if (!Execute(OpenPictureDialog, dialogs_)) return;
-  document_.OpenMask(LocalPath(OpenPictureDialog.FileName), ProgressFor(FileOpenMaskItem).get());
+  OpenMaskFile(OpenPictureDialog.FileName);
+}
+
+void TForm1::OpenMaskFile(const QString& fileName) {
+  OpenPictureDialog.FileName = fileName;
+  document_.OpenMask(LocalPath(fileName), ProgressFor(FileOpenMaskItem).get());
 }
 
 void TForm1::FileSaveBitmap1Execute() {
@@ -467,7 +477,12 @@ void TForm1::FileSaveMaskItemClick() {
 
 void TForm1::FileOpenTextFileClick() {
   if (!Execute(OpenDialog, dialogs_)) return;
-  document_.ImportMarkers(LocalPath(OpenDialog.FileName), ProgressFor(FileOpenTextFile).get());
+  ImportMarkerFile(OpenDialog.FileName);
+}
+
+void TForm1::ImportMarkerFile(const QString& fileName) {
+  OpenDialog.FileName = fileName;
+  document_.ImportMarkers(LocalPath(fileName), ProgressFor(FileOpenTextFile).get());
 }
 
 void TForm1::FileSaveTextFileClick() {

@@ -117,6 +117,13 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void EditRedo1Execute();
   void EditRestore1Execute();
 
+  // What Open image, Open mask bitmap and Import markers do with the chosen
+  // name. The dialog handlers call them, and so do the command line and a
+  // drop, each as if that name had been chosen in the dialog.
+  void OpenImageFile(const QString& fileName);
+  void OpenMaskFile(const QString& fileName);
+  void ImportMarkerFile(const QString& fileName);
+
   // Runs a handler through the application's error handling.
   void RunCommand(const std::function<void()>& command) { guard_.Run(command); }
 

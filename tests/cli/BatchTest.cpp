@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -340,6 +342,48 @@ TEST_F(Batch, HelpAndVersion) {
   const RunResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "punctara-batch 1.2a\n");
+}
+
+// Runs the program with standard output on a file that cannot grow (a file
+// size limit of 0, as on a full disk) and standard error on a pipe.
+RunResult RunWithUnwritableOutput(const std::string& outPath, const std::vector<std::string>& args) {
+  std::vector<std::string> all{PUNCTARA_BATCH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int errPipe[2];
+  RunResult result;
+  if (::pipe(errPipe) != 0) return result;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    const rlimit none{0, 0};
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || ::setrlimit(RLIMIT_FSIZE, &none) != 0 || ::dup2(out, 1) < 0 || ::dup2(errPipe[1], 2) < 0) ::_exit(99);
+    ::close(errPipe[0]);
+    ::execv(PUNCTARA_BATCH, argv.data());
+    ::_exit(98);
+  }
+  ::close(errPipe[1]);
+  char buffer[256];
+  for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) result.err.append(buffer, static_cast<std::size_t>(n));
+  ::close(errPipe[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST_F(Batch, StandardOutputThatCannotBeWrittenIsAFailure) {
+  const std::string m = MakeText("m.txt", "B 3 4\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"count", m}, {"--help"}, {"--version"}}) {
+    SCOPED_TRACE(args.front());
+    const RunResult r = RunWithUnwritableOutput(File("out"), args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("punctara-batch: cannot write to standard output", 0), 0u) << r.err;
+  }
 }
 
 TEST_F(Batch, OutputNamedDashIsAFile) {

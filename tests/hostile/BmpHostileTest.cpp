@@ -5,10 +5,13 @@
 // in the exact picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "../image/BmpBuilder.h"
 #include "HostileHelpers.h"
+#include "common/MemoryBudget.h"
+#include "image/BmpReader.h"
 #include "image/ImageFiles.h"
 
 namespace punctara::hostile {
@@ -47,14 +50,8 @@ struct Row {
 
 TEST(BmpHostileTest, EveryFileEndsInItsMessageWithThePictureUntouchedOrInItsPicture) {
   const Row rows[] = {
-      // Sizes: products and row lengths that wrap in 32 bits, and pictures far
-      // beyond the bytes the file holds.
-      {"65536 x 65536 at 1 bpp (2^32 pixels), one row present",
-       BmpBuilder().Info(65536, 65536, 1).Ramp(2).Pixels(Bytes(8192, 0)).Build(), kReadError},
-      {"row of 3 x 0x55555556 bytes wraps to 2 in 32 bits",
-       BmpBuilder().Info(0x55555556, 3, 24).Pixels(Bytes(12, 0)).Build(), kReadError},
-      {"top-down 1 x 2147483647", BmpBuilder().Info(1, -INT32_MAX, 24).Pixels(Bytes(4, 0)).Build(), kReadError},
-      {"OS/2 65535 x 65535 at 24 bpp", BmpBuilder().Core(65535, 65535, 24).Pixels(Bytes(4, 0)).Build(), kReadError},
+      // Declared sizes far beyond the file's bytes and the memory at hand
+      // are in MemoryLimitTest, where the memory is known.
       {"info header of 4 GiB", HeaderOf4GiB(), kReadError},
       // Offsets and colour tables.
       {"pixel offset 0xFFFFFFFF and no rows", BmpBuilder().Info(1, 1, 24).Offset(0xFFFFFFFF).Build(), kReadError},
@@ -148,6 +145,32 @@ TEST(BmpHostileTest, EveryFileEndsInItsMessageWithThePictureUntouchedOrInItsPict
     EXPECT_EQ(masked.Peek().Width(), 7);
     EXPECT_EQ(masked.Peek().Height(), 5);
   }
+}
+
+// One row of 720,000,000 RLE8 pixels: every byte offset into it passes 2^31,
+// so any offset formed in int would wrap. Entry 0 of the colour table is
+// not black, so the whole row is filled before the runs are expanded.
+TEST(BmpHostileTest, WideRunLengthRowIsAddressedIn64Bits) {
+  constexpr std::int32_t kWidth = 720'000'000;
+  if (!MemoryCanHold(std::uint64_t{kWidth} * 3 + (std::uint64_t{64} << 20))) {
+    GTEST_SKIP() << "needs 2.2 GB of memory for the picture";
+  }
+  Bytes data = {2, 5};  // pixels 0 and 1: entry 5
+  std::int64_t x = 2;
+  while (x < kWidth - 5) {
+    const auto step = static_cast<std::uint8_t>(std::min<std::int64_t>(255, kWidth - 5 - x));
+    data.insert(data.end(), {0, 2, step, 0});  // delta right
+    x += step;
+  }
+  data.insert(data.end(), {5, 9, 0, 1});  // the last five pixels: entry 9
+  const Bitmap b = ReadBmp(BmpBuilder().Info(kWidth, 1, 8, 1).Ramp(256).Pixels(std::move(data)).Build());
+  ASSERT_EQ(b.Width(), kWidth);
+  ASSERT_EQ(b.Height(), 1);
+  EXPECT_EQ(b.PixelColour(0, 0), Ramp(5));
+  EXPECT_EQ(b.PixelColour(1, 0), Ramp(5));
+  EXPECT_EQ(b.PixelColour(2, 0), Ramp(0));
+  EXPECT_EQ(b.PixelColour(kWidth - 6, 0), Ramp(0));
+  for (std::int32_t at = kWidth - 5; at < kWidth; ++at) EXPECT_EQ(b.PixelColour(at, 0), Ramp(9)) << at;
 }
 
 }  // namespace

@@ -98,8 +98,7 @@ std::size_t OpenDescriptors() {
   return n;
 }
 
-std::string InChildWithHeadroom(std::size_t headroom, const std::function<void()>& prepare,
-                                const std::function<std::string()>& action) {
+std::string InChild(const std::function<std::string()>& action) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return "no pipe";
   const pid_t child = ::fork();
@@ -108,14 +107,7 @@ std::string InChildWithHeadroom(std::size_t headroom, const std::function<void()
     ::close(pipeFds[0]);
     std::string outcome;
     try {
-      prepare();
-      rlimit limit{};
-      limit.rlim_cur = limit.rlim_max = VirtualBytes() + headroom;
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) {
-        outcome = "setrlimit refused";
-      } else {
-        outcome = action();
-      }
+      outcome = action();
     } catch (const std::exception& e) {
       outcome = std::string("escaped: ") + e.what();
     }
@@ -143,6 +135,17 @@ std::string InChildWithHeadroom(std::size_t headroom, const std::function<void()
   if (WIFSIGNALED(status)) return "child killed by signal " + std::to_string(WTERMSIG(status)) + " after: " + outcome;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child exited with " + std::to_string(WEXITSTATUS(status));
   return outcome;
+}
+
+std::string InChildWithHeadroom(std::size_t headroom, const std::function<void()>& prepare,
+                                const std::function<std::string()>& action) {
+  return InChild([&]() -> std::string {
+    prepare();
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = VirtualBytes() + headroom;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return "setrlimit refused";
+    return action();
+  });
 }
 
 namespace {

@@ -51,6 +51,11 @@ std::size_t ResidentBytes();
 // Number of open file descriptors of this process.
 std::size_t OpenDescriptors();
 
+// Runs `action` in a child process (forked, so it sees everything made so
+// far). Returns the string the action returns, or a description of how the
+// child died.
+std::string InChild(const std::function<std::string()>& action);
+
 // Runs `action` in a child process whose address space may grow by at most
 // `headroom` bytes beyond its size when `prepare` has run (prepare allocates
 // what must exist before the limit). Returns the string the action returns,

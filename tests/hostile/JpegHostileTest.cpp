@@ -160,8 +160,6 @@ TEST(JpegHostileTest, DeclaredSizesAndComponentLayouts) {
     Bytes bytes;
     Outcome outcome;
   } rows[] = {
-      {"65500 x 65500 declared in a few hundred bytes", WithFrameField(colour, 5, {0xFF, 0xDC, 0xFF, 0xDC}),
-       {"JPEG error #40", true}},
       {"65535 wide, past libjpeg's largest side", WithFrameField(colour, 5, {0x00, 0x01, 0xFF, 0xFF}),
        {"JPEG error #40", true}},
       {"0 lines, the height left to a marker that never comes", WithFrameField(colour, 5, {0x00, 0x00}),

@@ -47,9 +47,9 @@ Bytes FlatJpeg(std::uint16_t width, std::uint16_t height) {
   return FlatGreyJpeg(headers, width, height);
 }
 
-// A small colour JPEG declaring 65500 x 65500 pixels and padded with a
-// comment of 64 KiB, enough bytes for the reader to accept that size: its
-// pixels alone would take 12.9 GB.
+// A 66 KB colour JPEG (a 64 KiB comment and a 16 x 16 picture) declaring
+// 65500 x 65500 pixels, which alone would take 12.9 GB: under a lowered
+// address-space limit it must end in a message, not in the kernel's hands.
 Bytes LargestDeclaredJpeg() {
   const Bytes small = test::MakeJpeg(16, 16, {}, [](int x, int, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x); });
   Bytes out(small.begin(), small.begin() + 2);
@@ -124,6 +124,48 @@ TEST(MemoryLimitTest, OpeningAPictureTooBigForMemoryGivesItsMessage) {
   for (const auto& row : rows) {
     EXPECT_EQ(InChildWithHeadroom(384 * kMegabyte, [] {}, [&] { return OpenOutcome(row.open); }), row.message)
         << row.name;
+  }
+}
+
+// Declared sizes whose 24-bit store cannot be had, most of them products and
+// row lengths that wrap in 32 bits: each is a bitmap that cannot be made,
+// whatever the file holds, before its rows are looked for.
+TEST(MemoryLimitTest, BmpSizeThatCannotBeHeldIsABitmapThatCannotBeMade) {
+  if (LimitsCannotApply()) GTEST_SKIP() << kWhyNot;
+  using test::BmpBuilder;
+  const struct {
+    const char* name;
+    Bytes file;
+  } rows[] = {
+      {"65536 x 65536 at 1 bpp (2^32 pixels), one row present",
+       BmpBuilder().Info(65536, 65536, 1).Ramp(2).Pixels(Bytes(8192, 0)).Build()},
+      {"row of 3 x 0x55555556 bytes wraps to 2 in 32 bits",
+       BmpBuilder().Info(0x55555556, 3, 24).Pixels(Bytes(12, 0)).Build()},
+      {"top-down 1 x 2147483647", BmpBuilder().Info(1, -INT32_MAX, 24).Pixels(Bytes(4, 0)).Build()},
+      {"OS/2 65535 x 65535 at 24 bpp", BmpBuilder().Core(65535, 65535, 24).Pixels(Bytes(4, 0)).Build()},
+      {"3,000,000 x 2,000,000, no machine's memory", BmpBuilder().Info(3'000'000, 2'000'000, 24).Build()},
+      {"720,000,000 x 1 RLE8", BmpBuilder().Info(720'000'000, 1, 8, 1).Ramp(256).Pixels({0, 1}).Build()},
+      {"60000 x 60000 in 60 bytes", BmpBuilder().Info(60000, 60000, 24).Pixels({1, 2, 3, 4, 5, 6}).Build()},
+      {"60000 x 60000 RLE8 from a few bytes", BmpBuilder().Info(60000, 60000, 8, 1).Ramp(256).Pixels({0, 1}).Build()},
+  };
+  ScratchFolder folder;
+  const ImageExtent control{625, 385};
+  for (const auto& row : rows) {
+    WriteBytes(folder / "big.bmp", row.file);
+    for (const bool mask : {false, true}) {
+      EXPECT_EQ(InChildWithHeadroom(384 * kMegabyte, [] {},
+                                    [&] {
+                                      return OpenOutcome([&](Picture& p) {
+                                        if (mask) {
+                                          OpenMaskInto(p, control, folder / "big.bmp");
+                                        } else {
+                                          OpenImageInto(p, folder / "big.bmp");
+                                        }
+                                      });
+                                    }),
+                "Bitmap image is not valid")
+          << row.name << (mask ? ", as a mask" : "");
+    }
   }
 }
 

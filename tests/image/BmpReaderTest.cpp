@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <cstdio>
 #include <vector>
 
@@ -237,10 +242,9 @@ TEST(BmpReaderTest, BrokenAndHostileFilesFailWithTheirMessage) {
       {"most negative height", BmpBuilder().Info(1, INT32_MIN, 24).Pixels({0, 0, 0, 0}).Build(), kNotValid},
       {"colour count past the file", BmpBuilder().Info(1, 1, 8).ColoursUsed(0x40000000).Build(), kReadError},
       {"colour count that overflows 32 bits", BmpBuilder().Info(1, 1, 24).ColoursUsed(0xFFFFFFFF).Build(), kReadError},
-      {"60000 x 60000 in 60 bytes", BmpBuilder().Info(60000, 60000, 24).Pixels({1, 2, 3, 4, 5, 6}).Build(), kReadError},
       {"width x height overflows", BmpBuilder().Info(INT32_MAX, INT32_MAX, 32).Pixels({0, 0, 0, 0}).Build(), kNotValid},
-      {"huge RLE picture from a few bytes", BmpBuilder().Info(60000, 60000, 8, 1).Ramp(256).Pixels({0, 1}).Build(),
-       kNotValid},
+      // Declared sizes that memory may or may not hold are in the hostile
+      // tests' MemoryLimitTest, where the memory is known.
   };
   for (const auto& c : cases) {
     test::AllocationProbe probe;
@@ -249,7 +253,32 @@ TEST(BmpReaderTest, BrokenAndHostileFilesFailWithTheirMessage) {
   }
 }
 
+// Lowers the data-size limit to 256 MB above the present use while it lives,
+// so a damaged size that the memory rule would grant is refused instead of
+// costing gigabytes.
+class DataLimit {
+ public:
+  DataLimit() {
+    ::getrlimit(RLIMIT_DATA, &saved_);
+    unsigned long long pages[7] = {};
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      for (auto& p : pages) (void)std::fscanf(f, "%llu", &p);
+      std::fclose(f);
+    }
+    rlimit lower = saved_;
+    lower.rlim_cur = pages[5] * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) + (256ull << 20);
+    if (saved_.rlim_cur == RLIM_INFINITY || lower.rlim_cur < saved_.rlim_cur) ::setrlimit(RLIMIT_DATA, &lower);
+  }
+  ~DataLimit() { ::setrlimit(RLIMIT_DATA, &saved_); }
+  DataLimit(const DataLimit&) = delete;
+  DataLimit& operator=(const DataLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
 TEST(BmpReaderTest, AnyDamagedByteEndsInAPictureOrAMessage) {
+  const DataLimit limit;
   const Bytes fixtures[] = {
       BmpBuilder().Info(3, 2, 8).ColoursUsed(4).Ramp(4).Pixels({0, 1, 2, 0, 3, 2, 1, 0}).Build(),
       BmpBuilder().Info(4, 3, 4, 2).ColoursUsed(3).Ramp(3).Pixels({3, 0x12, 0, 2, 1, 1, 0, 3, 0x12, 0x20, 0, 1}).Build(),

@@ -23,6 +23,7 @@ struct JpegSettings {
   int quality = 90;
   bool adobeMarker = true;  // only used for CMYK
   bool progressive = false;
+  bool arithmetic = false;  // arithmetic coding instead of Huffman tables
 };
 
 inline JpegBytes MakeJpeg(int width, int height, const JpegSettings& s, const SampleSource& sample) {
@@ -41,6 +42,7 @@ inline JpegBytes MakeJpeg(int width, int height, const JpegSettings& s, const Sa
   jpeg_set_quality(&c, s.quality, TRUE);
   if (s.inSpace == JCS_CMYK) c.write_Adobe_marker = s.adobeMarker;
   if (s.progressive) jpeg_simple_progression(&c);
+  c.arith_code = s.arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&c, TRUE);
   std::vector<JSAMPLE> row(static_cast<std::size_t>(width * s.components));
   for (int y = 0; y < height; ++y) {

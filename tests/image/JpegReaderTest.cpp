@@ -177,13 +177,6 @@ TEST(JpegReaderTest, AFailureMidwayNeverReportsTheEnd) {
 TEST(JpegReaderTest, FatalErrorsShowRelease6aNumbers) {
   const JpegBytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
   const JpegBytes bmp = test::BmpBuilder().Info(1, 1, 24).Pixels({0, 0, 0, 0}).Build();
-  JpegBytes huge = RedBlue();  // 65500 x 65500 declared in a few hundred bytes
-  const std::size_t sof = test::FindMarker(huge, 0xC0);
-  ASSERT_NE(sof, 0u);
-  for (std::size_t at : {sof + 5, sof + 7}) {
-    huge[at] = 65500 >> 8;
-    huge[at + 1] = 65500 & 0xFF;
-  }
   const struct {
     const char* name;
     JpegBytes bytes;
@@ -194,13 +187,49 @@ TEST(JpegReaderTest, FatalErrorsShowRelease6aNumbers) {
       {"PNG", png, "JPEG error #52", "JPEG error #52"},
       {"BMP", bmp, "JPEG error #52", "JPEG error #52"},
       {"tables only", test::MakeTablesOnlyJpeg(), "JPEG error #50", "JPEG error #50"},
-      {"huge declared size", huge, "JPEG error #40", "JPEG error #40"},
   };
   for (const auto& c : cases) {
     test::AllocationProbe probe;
     EXPECT_EQ(HeaderMessage(c.bytes), c.header) << c.name;
     EXPECT_EQ(DecodeMessage(c.bytes), c.decode) << c.name;
     EXPECT_LT(probe.Largest(), 1u << 20) << c.name;
+  }
+}
+
+// Legal files that declare far more pixels than they hold bytes (more than
+// 65536 per byte) decode: a flat arithmetic-coded picture, and a picture cut
+// short right after its scan header, whose rows libjpeg fills.
+TEST(JpegReaderTest, FilesWithFarMorePixelsThanBytesDecode) {
+  JpegSettings arithmetic;
+  arithmetic.arithmetic = true;
+  const JpegBytes flat = MakeJpeg(4096, 4096, arithmetic, [](int, int, JSAMPLE* p) { p[0] = p[1] = p[2] = 200; });
+  // A grey picture's headers with a declared size of 5000 x 5000, cut after
+  // the scan header.
+  JpegBytes cut = MakeJpeg(16, 16, {1, JCS_GRAYSCALE}, [](int x, int, JSAMPLE* p) { *p = static_cast<JSAMPLE>(x * 9); });
+  const std::size_t sof = test::FindMarker(cut, 0xC0), sos = test::FindMarker(cut, 0xDA);
+  ASSERT_NE(sof, 0u);
+  ASSERT_NE(sos, 0u);
+  for (std::size_t at : {sof + 5, sof + 7}) {
+    cut[at] = 5000 >> 8;
+    cut[at + 1] = 5000 & 0xFF;
+  }
+  cut.resize(sos + 2 + (std::size_t{cut[sos + 2]} << 8 | cut[sos + 3]) + 4);
+  const struct {
+    const char* name;
+    const JpegBytes& bytes;
+    std::int32_t side;
+  } cases[] = {{"arithmetic-coded 4096 x 4096 of one colour", flat, 4096}, {"5000 x 5000 cut short", cut, 5000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(std::uint64_t(c.side) * std::uint64_t(c.side) / c.bytes.size(), 65536u);
+    CheckJpegHeader(c.bytes);
+    Bitmap b = DecodeJpeg(c.bytes);
+    ASSERT_EQ(b.Width(), c.side);
+    ASSERT_EQ(b.Height(), c.side);
+    if (&c.bytes == &flat) {
+      EXPECT_EQ(b.PixelColour(0, 0), 0xC8C8C8u);
+      EXPECT_EQ(b.PixelColour(c.side - 1, c.side - 1), 0xC8C8C8u);
+    }
   }
 }
 

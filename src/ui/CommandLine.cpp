@@ -1,0 +1,93 @@
+// Parsing of the window program's arguments; no QApplication is needed.
+#include "CommandLine.h"
+
+#include <QDir>
+#include <cstdio>
+
+#include "FileKinds.h"
+
+namespace punctara {
+
+namespace {
+QString Absolute(const QString& name, const QString& currentDir) {
+  return QDir::cleanPath(QDir(currentDir).absoluteFilePath(name));
+}
+
+void Print(std::FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+  std::fflush(stream);
+}
+}  // namespace
+
+CommandLine ParseCommandLine(const QStringList& args, const QString& currentDir) {
+  CommandLine line;
+  bool optionsEnded = false;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (!optionsEnded && arg == QLatin1String("--")) {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && arg.size() > 1 && arg.startsWith(QLatin1Char('-'))) {
+      if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+        line.What = CommandLine::Action::Help;
+        return line;
+      }
+      if (arg == QLatin1String("-v") || arg == QLatin1String("--version")) {
+        line.What = CommandLine::Action::Version;
+        return line;
+      }
+      line.What = CommandLine::Action::Usage;
+      line.Problem = QStringLiteral("unknown option '%1'").arg(arg);
+      return line;
+    }
+    if (IsMarkerFileName(arg)) {
+      line.MarkerFiles << Absolute(arg, currentDir);
+    } else if (line.Image.isEmpty() && line.MarkerFiles.isEmpty()) {
+      line.Image = Absolute(arg, currentDir);
+    } else {
+      line.What = CommandLine::Action::Usage;
+      line.Problem = QStringLiteral("'%1' is no marker file (*.txt); only the first argument may be an image").arg(arg);
+      return line;
+    }
+  }
+  return line;
+}
+
+QString CommandLineUsage() {
+  return QStringLiteral(
+      "Usage: punctara [IMAGE] [MARKERS.txt ...]\n"
+      "Count objects on a picture by hand with coloured markers.\n"
+      "\n"
+      "IMAGE (JPEG or BMP) is opened as File > Open image opens it; each\n"
+      "MARKERS.txt is then imported, in the order given, as File > Import\n"
+      "markers from text imports it. Relative names are taken from the\n"
+      "current folder.\n"
+      "\n"
+      "Options:\n"
+      "  -h, --help     show this help and exit\n"
+      "  -v, --version  show the version and exit\n"
+      "  --             end of options: the names after it may start with '-'\n");
+}
+
+QString VersionText() { return QStringLiteral("Punctara 1.2a\n"); }
+
+int AnswerWithoutWindow(const CommandLine& line) {
+  switch (line.What) {
+    case CommandLine::Action::Run:
+      return -1;
+    case CommandLine::Action::Help:
+      Print(stdout, CommandLineUsage());
+      return 0;
+    case CommandLine::Action::Version:
+      Print(stdout, VersionText());
+      return 0;
+    case CommandLine::Action::Usage:
+      Print(stderr, QStringLiteral("punctara: ") + line.Problem + QLatin1Char('\n') + CommandLineUsage());
+      return 2;
+  }
+  return 2;
+}
+
+}  // namespace punctara
