@@ -45,8 +45,9 @@ the image, lay the mask over it, import each marker file, then write OUTPUT.
 Files written are the same, byte for byte, as the window writes.
 
 Commands:
-  render   Save image: the picture with the markers burnt in; a BMP when the
-           name ends in .bmp (any case), a JPEG of quality 90 otherwise.
+  render   Save image: the picture with the markers burnt in, by the name's
+           ending (any case): .bmp a BMP, .png a PNG, .tif or .tiff a TIFF
+           (LZW), anything else a JPEG of quality 90.
            Without --image and --mask the picture is empty: a file of 0 bytes.
   markers  Save markers as a bitmap: the markers alone on white, the size of
            the image (625 x 385, or --extent, without one); BMP names only.
@@ -56,7 +57,8 @@ Commands:
            file,R,G,B,K,total
 
 Options:
-  --image IMAGE    open a picture: BMP when its name ends in .bmp, else JPEG
+  --image IMAGE    open a picture: BMP, PNG or TIFF when its name ends in .bmp,
+                   .png, .tif or .tiff (any case), else JPEG
   --mask MASK.bmp  lay a BMP over the picture, pure white left transparent
                    (a name not ending in .bmp loads nothing); may be repeated
   --markers FILE   import a marker text file; repeat to append more, in order

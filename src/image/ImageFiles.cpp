@@ -10,10 +10,15 @@
 #include "image/ConvertTo24.h"
 #include "image/DrawMarkers.h"
 #include "image/ExtensionKey.h"
+#include "image/ImageFormat.h"
 #include "image/JpegErrors.h"
 #include "image/JpegReader.h"
 #include "image/JpegWriter.h"
 #include "image/MaskOverlay.h"
+#include "image/PngReader.h"
+#include "image/PngWriter.h"
+#include "image/TiffReader.h"
+#include "image/TiffWriter.h"
 #include <jerror.h>  // after jpeglib.h, which JpegErrors.h brings
 
 namespace punctara {
@@ -27,9 +32,13 @@ bool IsBmpName(const std::string& path) { return ExtensionKey(path) == ".BMP"; }
 }  // namespace
 
 void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* progress) {
-  if (IsBmpName(path)) {
-    picture.Assign(ReadBmpFile(path, progress));  // already 24 bits: BMPs decode straight to them
-    return;
+  // BMP, PNG and TIFF decode straight to 24 bits and replace the picture only
+  // when decoding succeeded.
+  switch (ImageFormatOf(path)) {
+    case ImageFormat::Bmp: picture.Assign(ReadBmpFile(path, progress)); return;
+    case ImageFormat::Png: picture.Assign(ReadPngFile(path, progress)); return;
+    case ImageFormat::Tiff: picture.Assign(ReadTiffFile(path, progress)); return;
+    case ImageFormat::Jpeg: break;
   }
   // The file is read and its header parsed before the picture is touched; an
   // empty file passes that and fails in decoding, after the picture was asked
@@ -65,10 +74,11 @@ void SaveImageFile(const std::string& path, const Picture& picture, std::span<co
   } catch (const std::bad_alloc&) {
     throw Error(kOutOfMemory);
   }
-  if (IsBmpName(path)) {
-    WriteBmpFile(path, working, {}, progress);
-  } else {
-    WriteJpegFile(path, working, {}, progress);
+  switch (ImageFormatOf(path)) {
+    case ImageFormat::Bmp: WriteBmpFile(path, working, {}, progress); return;
+    case ImageFormat::Png: WritePngFile(path, working, {}, progress); return;
+    case ImageFormat::Tiff: WriteTiffFile(path, working, {}, progress); return;
+    case ImageFormat::Jpeg: WriteJpegFile(path, working, {}, progress); return;
   }
 }
 

@@ -12,8 +12,9 @@
 
 namespace punctara {
 
-// Loads the file into the picture, by its extension key: ".BMP" reads a BMP
-// (the picture is replaced only when reading succeeds), any other key a JPEG
+// Loads the file into the picture, by its extension key: ".BMP", ".PNG",
+// ".TIF" and ".TIFF" read their own format (the picture is replaced only when
+// reading succeeds), any other key a JPEG
 // (a file that is not a JPEG fails before the picture is touched; an empty
 // file fails only after an empty picture became a 0 x 0 bitmap). The result
 // is converted to 24 bits per pixel. Throws Error on failure.
@@ -28,7 +29,8 @@ bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& 
                   ProgressSink* progress = nullptr);
 
 // Draws the markers into a copy of the picture's bitmap and writes it as BMP
-// (key ".BMP") or JPEG (any other key). The picture itself is not changed.
+// (key ".BMP"), PNG (".PNG"), TIFF (".TIF", ".TIFF") or JPEG (any other
+// key). The picture itself is not changed.
 void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers,
                    ProgressSink* progress = nullptr);
 

@@ -1,4 +1,4 @@
-// Faults while writing, for every writer (Save image as BMP and as JPEG, Save
+// Faults while writing, for every writer (Save image as BMP, JPEG, PNG and TIFF, Save
 // markers as a bitmap, Export markers to text): a disk with no room, a disk
 // with little room, a disk with no inode left, a folder deleted or moved
 // away before the save. Each ends in its exact message; the previous file
@@ -121,6 +121,8 @@ struct Documents {
     return {
         {"Save image as BMP", "image.bmp", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
         {"Save image as JPEG", "image.jpg", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
+        {"Save image as PNG", "image.png", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
+        {"Save image as TIFF", "image.tif", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
         {"Save markers as a bitmap", "markers.bmp",
          [this](const std::string& p) { SaveMarkerBitmapFile(p, {256, 256}, markers); }},
         {"Export markers to text", "markers.txt", [this](const std::string& p) { WriteMarkerTextFile(p, table); }},

@@ -262,7 +262,9 @@ class DataLimit {
     ::getrlimit(RLIMIT_DATA, &saved_);
     unsigned long long pages[7] = {};
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-      for (auto& p : pages) (void)std::fscanf(f, "%llu", &p);
+      for (auto& p : pages) {
+        if (std::fscanf(f, "%llu", &p) != 1) break;
+      }
       std::fclose(f);
     }
     rlimit lower = saved_;

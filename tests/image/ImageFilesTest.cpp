@@ -9,6 +9,9 @@
 #include "common/Error.h"
 #include "image/BmpReader.h"
 #include "image/JpegReader.h"
+#include "image/PngReader.h"
+#include "image/TiffReader.h"
+#include "support/PngTiffFixtures.h"
 #include "support/TestFiles.h"
 
 namespace punctara {
@@ -26,6 +29,20 @@ Bytes GreyJpeg() {
   return test::MakeJpeg(24, 16, {1, JCS_GRAYSCALE}, [](int x, int, JSAMPLE* p) { *p = static_cast<JSAMPLE>(x * 10); });
 }
 Bytes EightBitBmp() { return test::BmpBuilder().Info(2, 1, 8).Ramp(256).Pixels({3, 4, 0, 0}).Build(); }
+// 3 x 1 pictures: a palette PNG of 4 colours, a grey PNG, a 16-colour TIFF.
+Bytes PalettePng() {
+  return test::EncodePng({.Width = 3, .Height = 1, .ColourType = PNG_COLOR_TYPE_PALETTE, .Depth = 2,
+                          .Samples = {0, 1, 3}, .Palette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}});
+}
+Bytes GreyPng() {
+  return test::EncodePng({.Width = 3, .Height = 1, .ColourType = PNG_COLOR_TYPE_GRAY, .Depth = 8, .Samples = {0, 9, 255}});
+}
+Bytes PaletteTiff() {
+  test::TiffPage page{.Width = 3, .Height = 1, .Bits = 4, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_PALETTE,
+                      .Compression = COMPRESSION_LZW, .Samples = {0, 5, 15}};
+  page.ColourMap.assign(48, 0x8000);
+  return test::EncodeTiff({page});
+}
 
 // A picture holding a 5 x 5 grey image, as after an earlier Open image.
 Picture Opened() {
@@ -44,6 +61,8 @@ TEST(ImageFilesTest, OpenImageChoosesTheCodecByExtensionKey) {
   } cases[] = {
       {"photo.JPG", ColourJpeg(), 24, 0},   {"photo.jpeg", ColourJpeg(), 24, 0}, {"noextension", ColourJpeg(), 24, 0},
       {"grey.jpg", GreyJpeg(), 24, 236},    {"scan.Bmp", EightBitBmp(), 2, 256}, {"empty.bmp", {}, 0, 0},
+      {"shot.PNG", PalettePng(), 3, 4},     {"grey.png", GreyPng(), 3, 0},       {"scan.tif", PaletteTiff(), 3, 16},
+      {"scan.TIFF", PaletteTiff(), 3, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,13 +82,19 @@ TEST(ImageFilesTest, OpenImageChoosesTheCodecByExtensionKey) {
 TEST(ImageFilesTest, FailedOpenLeavesThePictureAsItWas) {
   test::ScratchFolder folder;
   const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  // A whole PNG and TIFF under the wrong name: the name picks the codec.
   const struct {
     const char* name;
     Bytes bytes;
     const char* message;
     bool emptyBecomesZeroSized;  // an empty picture was asked for its bitmap
   } cases[] = {
-      {"image.png", png, "JPEG error #52", false},
+      {"image.jpg", GreyPng(), "JPEG error #52", false},
+      {"image.png", png, "PNG image is cut short", false},
+      {"image.tif", GreyPng(), "TIFF image is not valid: no TIFF header", false},
+      {"image.Png", PaletteTiff(), "PNG image is not valid: no PNG signature", false},
+      {"empty.png", {}, "PNG image is not valid: no PNG signature", false},
+      {"empty.tiff", {}, "TIFF image is not valid: no TIFF header", false},
       {"x.jpg", EightBitBmp(), "JPEG error #52", false},
       {"x.bmp", ColourJpeg(), "Bitmap image is not valid", false},
       {"empty.jpg", {}, "JPEG error #41", true},
@@ -127,7 +152,8 @@ TEST(ImageFilesTest, SavedBmpKeepsTheColourListOfItsSource) {
     const char* name;
     Bytes bytes;
     std::uint32_t offset, colours;
-  } cases[] = {{"colour.jpg", ColourJpeg(), 54, 0}, {"eight.bmp", EightBitBmp(), 1078, 256}, {"grey.jpg", GreyJpeg(), 998, 236}};
+  } cases[] = {{"colour.jpg", ColourJpeg(), 54, 0}, {"eight.bmp", EightBitBmp(), 1078, 256}, {"grey.jpg", GreyJpeg(), 998, 236},
+               {"palette.png", PalettePng(), 70, 4}, {"grey.png", GreyPng(), 54, 0}, {"palette.tif", PaletteTiff(), 118, 16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test::WriteBytes(folder / c.name, c.bytes);
@@ -148,19 +174,22 @@ TEST(ImageFilesTest, SaveImageBurnsMarkersIntoACopyInTheFormatOfTheKey) {
   picture.Assign(Bitmap::Filled(64, 48, 24, kWhite));
   const Bitmap shown = picture.Peek();
   const Marker markers[] = {{10, 10, 20, 20, kRed}};
+  enum Format { Bmp, Jpeg, Png, Tiff };
   const struct {
     const char* name;
-    bool bmp;
-  } cases[] = {{"out.Bmp", true}, {"out.jpg", false}, {"out.jpeg", false}, {"out.JPE", false}, {"out.png", false}};
+    Format format;
+  } cases[] = {{"out.Bmp", Bmp},  {"out.jpg", Jpeg}, {"out.jpeg", Jpeg}, {"out.JPE", Jpeg}, {"out.gif", Jpeg},
+               {"out.pNg", Png},  {"out.tif", Tiff}, {"out.TIFF", Tiff}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SaveImageFile(folder / c.name, picture, markers);
     const Bytes bytes = test::ReadBytes(folder / c.name);
     ASSERT_GT(bytes.size(), 2u);
-    const Bitmap back = c.bmp ? ReadBmp(bytes) : DecodeJpeg(bytes);
+    const Bitmap back = c.format == Bmp ? ReadBmp(bytes) : c.format == Png ? DecodePng(bytes)
+                        : c.format == Tiff ? DecodeTiff(bytes) : DecodeJpeg(bytes);
     EXPECT_EQ(back.Width(), 64);
     const Colour centre = back.PixelColour(20, 20), corner = back.PixelColour(60, 40);
-    if (c.bmp) {
+    if (c.format != Jpeg) {
       EXPECT_EQ(centre, kRed);
       EXPECT_EQ(corner, kWhite);
     } else {
@@ -173,10 +202,10 @@ TEST(ImageFilesTest, SaveImageBurnsMarkersIntoACopyInTheFormatOfTheKey) {
   EXPECT_EQ(picture.Peek().PixelColour(20, 20), kWhite);
 }
 
-TEST(ImageFilesTest, NothingOpenedSavesZeroBytesInEitherFormat) {
+TEST(ImageFilesTest, NothingOpenedSavesZeroBytesInEveryFormat) {
   test::ScratchFolder folder;
   const Marker markers[] = {{0, 0, 20, 20, kRed}};
-  for (const char* name : {"a.bmp", "a.jpg"}) {
+  for (const char* name : {"a.bmp", "a.jpg", "a.png", "a.tif"}) {
     Picture empty;
     SaveImageFile(folder / name, empty, markers);
     EXPECT_TRUE(test::ReadBytes(folder / name).empty()) << name;

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Compares punctara-batch's PNG and TIFF codecs with Debian's netpbm and
+# libtiff tools, whole process against whole process, on one generated
+# 24-megapixel picture, as ratios of mean wall time and of mean CPU time
+# (ours / theirs; goal 1.10 or less):
+#   open PNG        export x.txt --image photo.png       vs  pngtopam photo.png > /dev/null
+#   open TIFF (LZW) export x.txt --image photo-lzw.tif   vs  tifftopnm photo-lzw.tif > /dev/null
+#   save PNG        render out.png --image photo.bmp     vs  pnmtopng -compression 6 photo.ppm > out.png
+#   save TIFF (LZW) render out.tif --image photo-raw.tif vs  tiffcp -c lzw photo-raw.tif out.tif
+# `export` opens the picture and writes a one-line marker file, so it times
+# the open. photo.bmp and photo.ppm hold the same pixels uncompressed.
+# Then, for the PNG writer's zlib level, pnmtopng's CPU time and file size
+# at each level 1..9 (the same libpng and zlib the writer uses).
+# Usage: bench/compare_formats.sh [BUILD_DIR] [WORK_DIR]
+# Needs hyperfine, jq, ImageMagick's convert, netpbm and libtiff-tools. The
+# pictures are made once in WORK_DIR (default /tmp/punctara-compare-formats).
+set -euo pipefail
+
+build=$(realpath "${1:-build}")
+work=${2:-/tmp/punctara-compare-formats}
+batch="$build/src/cli/punctara-batch"
+[[ -x $batch ]] || { echo "no punctara-batch in $build (build it first)" >&2; exit 1; }
+for tool in hyperfine jq convert pngtopam tifftopnm pnmtopng tiffcp /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+
+mkdir -p "$work"
+cd "$work"
+if [[ ! -s photo.ppm || ! -s photo.png || ! -s photo-lzw.tif || ! -s photo-raw.tif || ! -s photo.bmp ]]; then
+  echo "making a 6000 x 4000 picture in $work ..." >&2
+  convert -seed 7 -size 6000x4000 plasma:fractal -depth 8 photo.ppm
+  pnmtopng -compression 6 photo.ppm > photo.png
+  convert photo.ppm -depth 8 -compress none photo-raw.tif
+  tiffcp -c lzw photo-raw.tif photo-lzw.tif
+  convert photo.ppm -depth 8 -type TrueColor BMP3:photo.bmp
+fi
+
+runs=${RUNS:-5}
+# Ratio of mean wall times and of mean CPU times (user + system) of the two
+# commands of a hyperfine JSON export.
+ratio() {
+  jq -r --arg name "$1" '.results as $r
+    | ($r[0].mean / $r[1].mean) as $wall
+    | (($r[0].user + $r[0].system) / ($r[1].user + $r[1].system)) as $cpu
+    | "\($name): wall \($wall * 1000 | round / 1000) (\($r[0].mean * 1000 | round) ms vs \($r[1].mean * 1000 | round) ms), cpu \($cpu * 1000 | round / 1000) (\(($r[0].user + $r[0].system) * 1000 | round) ms vs \(($r[1].user + $r[1].system) * 1000 | round) ms), goal <= 1.10"' "$2"
+}
+compare() {  # name, ours, theirs
+  hyperfine --warmup 1 --runs "$runs" --export-json "$1.json" "$2" "$3" >&2
+  ratio "$1" "$1.json"
+}
+
+compare "open PNG" "$batch export x.txt --image photo.png" "pngtopam photo.png > /dev/null"
+compare "open TIFF (LZW)" "$batch export x.txt --image photo-lzw.tif" "tifftopnm photo-lzw.tif > /dev/null"
+compare "save PNG" "$batch render out-ours.png --image photo.bmp" "pnmtopng -compression 6 photo.ppm > out-theirs.png"
+compare "save TIFF (LZW)" "$batch render out-ours.tif --image photo-raw.tif" "tiffcp -c lzw photo-raw.tif out-theirs.tif"
+echo "sizes: ours.png $(stat -c %s out-ours.png), theirs.png $(stat -c %s out-theirs.png), ours.tif $(stat -c %s out-ours.tif), theirs.tif $(stat -c %s out-theirs.tif)"
+
+if [[ ${LEVELS:-1} != 0 ]]; then
+  # CPU time, which a shared machine disturbs less than wall time, on a
+  # 3-megapixel crop so the nine runs stay short.
+  [[ -s crop.ppm ]] || convert photo.ppm -crop 2000x1500+0+0 +repage crop.ppm
+  echo "zlib level: pnmtopng CPU time and size on a 2000 x 1500 crop"
+  for level in 1 2 3 4 5 6 7 8 9; do
+    /usr/bin/time -o level.time -f '%U %S' pnmtopng -compression "$level" crop.ppm > level.png
+    printf '  level %d: %s s user+sys, %d bytes\n' "$level" "$(awk '{ print $1 + $2 }' level.time)" "$(stat -c %s level.png)"
+  done
+fi

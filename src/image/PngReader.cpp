@@ -1,0 +1,280 @@
+// PNG decoder for Open image: libpng reading from memory.
+//
+// Supports every colour type and depth of the format (1/2/4/8-bit grey and
+// palette, 8/16-bit grey, RGB, grey + alpha, RGBA), interlaced or not. libpng
+// transforms rows as they are read: grey is widened to three equal channels,
+// RGB is delivered in blue-green-red order and alpha (an alpha channel or a
+// tRNS chunk) is dropped, so 8-bit files land in the bitmap's rows without a
+// copy. Palette indices are read into the start of each row and widened in
+// place once every pass is in; the colour list becomes the bitmap's palette.
+// 16-bit samples are read into a buffer of their own, since the stretch needs
+// the whole picture's range first.
+//
+// Ignored, as the BMP reader ignores them: gamma, chromaticities, colour
+// profiles and the background colour; such chunks, and text, are skipped
+// without being read into memory. Chunks after the image data are not read,
+// so damage there does not cost the picture.
+//
+// Fatal libpng errors leave its C frames through its own longjmp into the
+// phase that called it; each phase sets the jump at its top and keeps no
+// object with a destructor, and the failure becomes an exception only after
+// the jump.
+//
+// Choices:
+// - A picture may hold at most kPixelsPerByte pixels per byte of the file
+//   (deflate packs at most about 1032 bytes into one, which is 8256 one-bit
+//   pixels), checked with the header before anything large is allocated.
+// - An empty file, or one without the PNG signature, is not valid.
+#include "image/PngReader.h"
+
+#include <png.h>
+
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "common/Error.h"
+#include "common/FileIo.h"
+#include "image/SampleStretch.h"
+
+namespace punctara {
+
+namespace {
+
+constexpr std::uint64_t kPixelsPerByte = 16384;
+constexpr png_alloc_size_t kMaxChunkBytes = 8'000'000;
+// Every ancillary chunk libpng knows except tRNS, as 4 letters and a NUL each.
+constexpr png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0"
+                                      "sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+constexpr const char* kNotValid = "PNG image is not valid";
+constexpr const char* kCutShort = "PNG image is cut short";
+constexpr const char* kOutOfMemory = "Out of memory";
+
+// libpng's state for one file, with what its callbacks found out.
+struct Decoder {
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  const std::uint8_t* Data = nullptr;
+  std::size_t Size = 0;
+  std::size_t Position = 0;
+  bool CutShort = false;
+  bool OutOfMemory = false;
+  char Message[128] = {};
+
+  ~Decoder() {
+    if (Png) png_destroy_read_struct(&Png, Info ? &Info : nullptr, nullptr);
+  }
+
+  static Decoder& Of(png_structp png) { return *static_cast<Decoder*>(png_get_io_ptr(png)); }
+
+  static void Read(png_structp png, png_bytep out, std::size_t count) {
+    Decoder& d = Of(png);
+    if (count > d.Size - d.Position) {
+      d.CutShort = true;
+      png_error(png, "cut short");
+    }
+    std::memcpy(out, d.Data + d.Position, count);
+    d.Position += count;
+  }
+  static void OnError(png_structp png, png_const_charp message) {
+    auto* d = static_cast<Decoder*>(png_get_error_ptr(png));
+    if (d->Message[0] == '\0') std::snprintf(d->Message, sizeof d->Message, "%s", message ? message : "");
+    png_longjmp(png, 1);
+  }
+  static void OnWarning(png_structp, png_const_charp) {}
+  static png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+    void* p = std::malloc(size);
+    if (!p) static_cast<Decoder*>(png_get_mem_ptr(png))->OutOfMemory = true;
+    return p;
+  }
+  static void Free(png_structp, png_voidp p) { std::free(p); }
+};
+
+// What the header says, after the transforms were chosen.
+struct Layout {
+  png_uint_32 Width = 0, Height = 0;
+  int Passes = 1;
+  bool Deep = false;     // 16-bit samples
+  bool Indexed = false;  // palette indices, one byte each
+  int Channels = 3;      // per pixel in the rows libpng delivers
+  int PaletteSize = 0;
+  png_color Palette[256] = {};
+};
+
+[[noreturn]] void Fail(const Decoder& d) {
+  if (d.OutOfMemory) throw Error(kOutOfMemory);
+  if (d.CutShort) throw Error(kCutShort);
+  throw Error(std::string(kNotValid) + (d.Message[0] ? std::string(": ") + d.Message : std::string()));
+}
+
+// Each phase returns false when libpng failed.
+bool HeaderPhase(Decoder& d, Layout& layout) {
+  if (setjmp(png_jmpbuf(d.Png))) return false;
+  png_set_read_fn(d.Png, &d, &Decoder::Read);
+  // A profile that does not match its colour space only matters to colour
+  // management, which is not done.
+  png_set_benign_errors(d.Png, 1);
+  png_set_option(d.Png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+  // The size is checked against the data below instead of libpng's fixed
+  // million-pixel side.
+  png_set_user_limits(d.Png, 0x7FFFFFFF, 0x7FFFFFFF);
+  // Chunks that do not change the pixels shown (text, profiles, suggested
+  // palettes, ...) are skipped unread, as unknown ones are: libpng would
+  // otherwise allocate whatever length a chunk declares before finding the
+  // file too short for it.
+  png_set_keep_unknown_chunks(d.Png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(d.Png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                              static_cast<int>(sizeof kSkippedChunks / 5));
+  png_set_chunk_malloc_max(d.Png, kMaxChunkBytes);
+  png_read_info(d.Png, d.Info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colourType = 0, interlace = 0;
+  png_get_IHDR(d.Png, d.Info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+  if (std::uint64_t{width} * height / kPixelsPerByte > d.Size) png_error(d.Png, "its size does not fit its data");
+  layout.Width = width;
+  layout.Height = height;
+  layout.Deep = depth == 16;
+  layout.Indexed = colourType == PNG_COLOR_TYPE_PALETTE;
+  png_set_strip_alpha(d.Png);
+  if (layout.Indexed) {
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (png_get_PLTE(d.Png, d.Info, &palette, &count) == 0) png_error(d.Png, "missing colour list");
+    layout.PaletteSize = count < 256 ? count : 256;
+    for (int i = 0; i < layout.PaletteSize; ++i) layout.Palette[i] = palette[i];
+    if (depth < 8) png_set_packing(d.Png);
+    layout.Channels = 1;
+  } else if (layout.Deep) {
+    if constexpr (std::endian::native == std::endian::little) png_set_swap(d.Png);
+    png_set_bgr(d.Png);
+    layout.Channels = (colourType & PNG_COLOR_MASK_COLOR) ? 3 : 1;
+  } else {
+    if (depth < 8) png_set_expand_gray_1_2_4_to_8(d.Png);
+    png_set_gray_to_rgb(d.Png);
+    png_set_bgr(d.Png);
+    layout.Channels = 3;
+  }
+  layout.Passes = png_set_interlace_handling(d.Png);
+  png_read_update_info(d.Png, d.Info);
+  if (png_get_channels(d.Png, d.Info) != layout.Channels) png_error(d.Png, "unexpected layout");
+  return true;
+}
+
+bool RowsPhase(Decoder& d, png_bytep* rows, const Layout& layout, ProgressMeter* meter) {
+  if (setjmp(png_jmpbuf(d.Png))) return false;
+  for (int pass = 0; pass < layout.Passes; ++pass) {
+    for (png_uint_32 y = 0; y < layout.Height; ++y) {
+      png_read_row(d.Png, rows[y], nullptr);
+      meter->Advance(std::uint64_t{layout.Height} * static_cast<unsigned>(pass) + y + 1);
+    }
+  }
+  return true;
+}
+
+// Widens a row of palette indices, held at its start, to the colours.
+void WidenIndices(std::uint8_t* row, std::uint32_t width, const std::uint8_t (*colours)[3]) {
+  for (std::uint32_t x = width; x-- > 0;) {
+    const std::uint8_t* c = colours[row[x]];
+    std::uint8_t* out = row + std::size_t{x} * 3;
+    out[0] = c[0];
+    out[1] = c[1];
+    out[2] = c[2];
+  }
+}
+
+}  // namespace
+
+Bitmap DecodePng(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) throw Error(std::string(kNotValid) + ": no PNG signature");
+  Decoder d;
+  d.Data = bytes.data();
+  d.Size = bytes.size();
+  d.Png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &d, &Decoder::OnError, &Decoder::OnWarning, &d,
+                                   &Decoder::Allocate, &Decoder::Free);
+  if (!d.Png) throw Error(kOutOfMemory);
+  d.Info = png_create_info_struct(d.Png);
+  if (!d.Info) throw Error(kOutOfMemory);
+
+  Layout layout;
+  if (!HeaderPhase(d, layout)) Fail(d);
+  if (layout.Width > static_cast<png_uint_32>(std::numeric_limits<std::int32_t>::max()) ||
+      layout.Height > static_cast<png_uint_32>(std::numeric_limits<std::int32_t>::max())) {
+    throw Error(std::string(kNotValid) + ": too large");
+  }
+  const auto width = static_cast<std::int32_t>(layout.Width);
+  const auto height = static_cast<std::int32_t>(layout.Height);
+  ProgressMeter meter(progress, std::uint64_t{layout.Height} * static_cast<unsigned>(layout.Passes));
+
+  Bitmap bitmap;
+  std::vector<std::uint16_t> deep;
+  std::vector<png_bytep> rows;
+  try {
+    // Interlaced files combine their passes in the rows, which must start
+    // cleared; others overwrite every byte.
+    bitmap = layout.Passes > 1 ? Bitmap(width, height, 24) : Bitmap::ForOverwrite(width, height, 24);
+    rows.resize(layout.Height);
+    if (layout.Deep) {
+      const std::size_t rowSamples = std::size_t{layout.Width} * static_cast<unsigned>(layout.Channels);
+      if (rowSamples != 0 && layout.Height > std::numeric_limits<std::size_t>::max() / 2 / rowSamples) throw std::bad_alloc();
+      deep.resize(rowSamples * layout.Height);
+      for (std::size_t y = 0; y < layout.Height; ++y) rows[y] = reinterpret_cast<png_bytep>(deep.data() + y * rowSamples);
+    } else {
+      for (std::int32_t y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = bitmap.MutableRow(y);
+    }
+  } catch (const std::bad_alloc&) {
+    throw Error(kOutOfMemory);
+  }
+  if (!RowsPhase(d, rows.data(), layout, &meter)) Fail(d);
+
+  if (layout.Indexed) {
+    // An index past the colour list gives black, as in 8-bit BMPs.
+    std::uint8_t colours[256][3] = {};
+    bitmap.Palette.resize(static_cast<std::size_t>(layout.PaletteSize));
+    for (int i = 0; i < layout.PaletteSize; ++i) {
+      const png_color c = layout.Palette[i];
+      colours[i][0] = c.blue;
+      colours[i][1] = c.green;
+      colours[i][2] = c.red;
+      bitmap.Palette[static_cast<std::size_t>(i)] = PaletteEntry{c.blue, c.green, c.red, 0};
+    }
+    for (std::int32_t y = 0; y < height; ++y) WidenIndices(bitmap.MutableRow(y), layout.Width, colours);
+  } else if (layout.Deep) {
+    std::optional<SampleStretch> found;
+    try {
+      found.emplace(SampleStretch::Of(deep));
+    } catch (const std::bad_alloc&) {
+      throw Error(kOutOfMemory);
+    }
+    const SampleStretch& stretch = *found;
+    const std::size_t rowSamples = std::size_t{layout.Width} * static_cast<unsigned>(layout.Channels);
+    for (std::int32_t y = 0; y < height; ++y) {
+      const std::uint16_t* in = deep.data() + static_cast<std::size_t>(y) * rowSamples;
+      std::uint8_t* out = bitmap.MutableRow(y);
+      if (layout.Channels == 3) {
+        for (std::size_t i = 0; i < rowSamples; ++i) out[i] = stretch(in[i]);
+      } else {
+        for (std::uint32_t x = 0; x < layout.Width; ++x, out += 3) out[0] = out[1] = out[2] = stretch(in[x]);
+      }
+    }
+  }
+  meter.Finish();
+  return bitmap;
+}
+
+Bitmap ReadPngFile(const std::string& path, ProgressSink* progress) {
+  FileBytes bytes;
+  try {
+    bytes = ReadWholeFile(path);
+  } catch (const std::bad_alloc&) {
+    throw Error(kOutOfMemory);
+  }
+  return DecodePng(bytes.View(), progress);
+}
+
+}  // namespace punctara

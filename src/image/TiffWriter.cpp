@@ -1,0 +1,93 @@
+// TIFF encoder: libtiff writing one page of 8-bit RGB, contiguous samples,
+// LZW without predictor, as many rows per strip as fit in 8 KB (at least
+// one), orientation top-left, no resolution. Files whose pixels would pass
+// 2 GB are written as BigTIFF, whose offsets do not run out.
+//
+// libtiff seeks back to patch offsets, so the file is built in memory and
+// written in one piece; the target is opened first, so an unwritable target
+// fails at once. 8- and 32-bit bitmaps are converted to 24 bits on a copy.
+#include "image/TiffWriter.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "common/Error.h"
+#include "image/ConvertTo24.h"
+#include "image/TiffMemory.h"
+
+namespace punctara {
+
+namespace {
+
+constexpr std::size_t kStripBytes = 8192;
+constexpr std::uint64_t kClassicLimit = std::uint64_t{1} << 31;
+
+struct TiffCloser {
+  void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+
+// Fills the page; false when libtiff failed.
+bool Encode(TIFF* tif, const Bitmap& pixels, ProgressMeter& meter) {
+  const auto width = static_cast<std::uint32_t>(pixels.Width());
+  const auto height = static_cast<std::uint32_t>(pixels.Height());
+  const std::size_t rowBytes = std::size_t{width} * 3;
+  const auto rowsPerStrip = static_cast<std::uint32_t>(std::clamp<std::size_t>(kStripBytes / rowBytes, 1, height));
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+
+  std::vector<std::uint8_t> strip(rowBytes * rowsPerStrip);
+  for (std::uint32_t y0 = 0; y0 < height; y0 += rowsPerStrip) {
+    const std::uint32_t rows = std::min(rowsPerStrip, height - y0);
+    std::uint8_t* out = strip.data();
+    for (std::uint32_t y = y0; y < y0 + rows; ++y) {
+      const std::uint8_t* in = pixels.Row(static_cast<std::int32_t>(y));
+      for (std::uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+      }
+    }
+    if (TIFFWriteEncodedStrip(tif, y0 / rowsPerStrip, strip.data(), static_cast<tmsize_t>(rows * rowBytes)) < 0) return false;
+    meter.Advance(y0 + rows);
+  }
+  return TIFFFlush(tif) != 0;
+}
+
+}  // namespace
+
+void WriteTiffFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam, ProgressSink* progress) {
+  ImageFileOutput out(path, seam);
+  if (bitmap.IsEmpty()) {
+    out.Commit();
+    return;
+  }
+  TiffMemoryFile file;
+  try {
+    Bitmap pixels = bitmap;  // shares the pixels unless a conversion is needed
+    ConvertTo24(pixels);
+    const bool big = std::uint64_t{pixels.Stride()} * static_cast<std::uint64_t>(pixels.Height()) >= kClassicLimit;
+    std::unique_ptr<TIFF, TiffCloser> tif(file.Open(big ? "w8" : "w"));
+    ProgressMeter meter(progress, static_cast<std::uint64_t>(pixels.Height()));
+    if (!tif || !Encode(tif.get(), pixels, meter)) {
+      if (file.OutOfMemory() || file.Message().empty()) throw Error("Out of memory");
+      throw Error("Cannot write TIFF image: " + file.Message());
+    }
+    tif.reset();
+    out.Write(file.Written().data(), file.Written().size());
+    out.Commit();
+    meter.Finish();
+  } catch (const std::bad_alloc&) {
+    throw Error("Out of memory");
+  }
+}
+
+}  // namespace punctara

@@ -1,0 +1,22 @@
+// Writes bitmaps as TIFF files (Save image): 8-bit RGB, LZW, strips of about
+// 8 KB.
+#pragma once
+
+#include <string>
+
+#include "common/Progress.h"
+#include "image/Bitmap.h"
+#include "common/FileIo.h"
+
+namespace punctara {
+
+// Compresses the bitmap in memory and writes the file in one piece through a
+// temporary file renamed over the target. An empty bitmap gives a file of 0
+// bytes, as for BMP and JPEG. Throws Error "Cannot create file <path>",
+// "Stream write error" or "Out of memory"; the previous file then stays as it
+// was. The seam lets tests make the writes fail. Reports the rows compressed
+// to `progress`, when given.
+void WriteTiffFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam = {},
+                   ProgressSink* progress = nullptr);
+
+}  // namespace punctara
