@@ -48,8 +48,12 @@ void Document::TableWatch::CounterChanged(MarkerClass cls, std::uint16_t) {
 void Document::TableWatch::MarkersChanged() {
   document_.tableTouched_ = true;
   // The table changes its markers last in each of its operations, so a change
-  // made on it directly, outside any command, is complete here.
-  if (document_.depth_ == 0) document_.Notify();
+  // made on it directly, outside any command, is complete here. The history's
+  // steps would no longer fit the table.
+  if (document_.depth_ == 0) {
+    document_.undoable_.ForgetHistory();
+    document_.Notify();
+  }
 }
 
 Document::Document(std::int32_t markerSize, ImageExtent image1)
@@ -105,6 +109,8 @@ void Document::Notify() {
     }
     if (change.LastMarker < change.FirstMarker || longer == 0) change.FirstMarker = change.LastMarker = 0;
   }
+  change.History = undoable_.History().Revision() != historyRevision_;
+  historyRevision_ = undoable_.History().Revision();
   pending_ = {};
   toEnd_ = false;
   tableTouched_ = false;
@@ -135,11 +141,20 @@ void Document::PictureInstalled() {
   }
 }
 
+void Document::BeforeDiscard() {
+  if (markers_.Count() == 0) return;
+  for (std::size_t i = 0; i < observers_.size(); ++i)
+    if (observers_[i]) observers_[i]->BeforeDiscard();
+}
+
 void Document::OpenImage(const std::string& path, ProgressSink* progress) {
   Command command(*this);
   OpenImageInto(picture_, path, progress);
   PictureInstalled();
-  markers_.ClearMarkers();
+  // Undo puts the markers back onto the new picture, limited to it.
+  BeforeDiscard();
+  imageName_ = path;
+  undoable_.ClearMarkers(StepKind::OpenImage);
   NoteMarkers(1, kToEnd);
 }
 
@@ -158,8 +173,20 @@ void Document::ReplacePicture(Bitmap bitmap) {
 
 void Document::ImportMarkers(const std::string& path, ProgressSink* progress) {
   Command command(*this);
+  BeforeDiscard();
   NoteMarkers(markers_.Count() + 1, kToEnd);
-  ReadMarkerTextFile(path, markers_, progress);
+  undoable_.Import([&] { ReadMarkerTextFile(path, markers_, progress); });
+}
+
+void Document::RestoreMarkers(const std::string& path) {
+  Command command(*this);
+  std::vector<Marker> markers;
+  ReadMarkerTextFile(path, [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
+    if (markers.size() < MarkerTable::kCapacity) markers.push_back(PlacedMarker(cls, x, y, markerSize_, image1_));
+  });
+  BeforeDiscard();
+  undoable_.ReplaceAll(std::move(markers), StepKind::RestoreMarkers);
+  NoteMarkers(1, kToEnd);
 }
 
 void Document::ExportMarkers(const std::string& path) const { WriteMarkerTextFile(path, markers_); }
@@ -174,14 +201,17 @@ void Document::SaveMarkerBitmap(const std::string& path, ProgressSink* progress)
 
 void Document::ClearMarkers() {
   Command command(*this);
-  markers_.ClearMarkers();
+  BeforeDiscard();
+  undoable_.ClearMarkers(StepKind::ClearAll);
   NoteMarkers(1, kToEnd);
 }
 
 void Document::ResizeMarkers(std::int32_t size) {
   Command command(*this);
+  const std::int32_t before = markerSize_;
   markerSize_ = size;
-  markers_.ResizeMarkers();
+  pending_.MarkerSize = pending_.MarkerSize || before != size;
+  undoable_.ResizeMarkers(before, size);
   NoteMarkers(1, kToEnd);
 }
 
@@ -189,7 +219,7 @@ void Document::AddMarker(MarkerClass cls, std::int32_t x, std::int32_t y) {
   Command command(*this);
   const std::int32_t count = markers_.Count();
   if (count >= MarkerTable::kCapacity) return;
-  markers_.AddMarker(cls, x, y);
+  undoable_.AddMarker(cls, x, y);
   NoteMarkers(count + 1, count + 1);
 }
 
@@ -197,7 +227,7 @@ void Document::RemoveMarkerAt(std::int32_t position) {
   Command command(*this);
   const std::int32_t count = markers_.Count();
   if (position < 1 || position > count) return;
-  markers_.RemoveMarkerAt(position);
+  undoable_.RemoveMarkerAt(position);
   NoteMarkers(position, count);
 }
 
@@ -206,8 +236,53 @@ void Document::RemoveLastMarker() { RemoveMarkerAt(markers_.Count()); }
 void Document::MoveMarker(std::int32_t position, std::int32_t left, std::int32_t top) {
   Command command(*this);
   if (position < 1 || position > markers_.Count()) return;
-  markers_.MoveMarker(position, left, top);
+  undoable_.MoveMarker(position, left, top);
   NoteMarkers(position, position);
+}
+
+void Document::EndDrag() {
+  Command command(*this);
+  undoable_.EndDrag();
+}
+
+StepContext Document::HistoryContext() {
+  StepContext context;
+  context.MarkerSize = markerSize_;
+  context.Extent = image1_;
+  context.SetMarkerSize = [this](std::int32_t size) {
+    pending_.MarkerSize = pending_.MarkerSize || size != markerSize_;
+    markerSize_ = size;
+  };
+  return context;
+}
+
+void Document::NoteEffect(const StepEffect& effect, std::int32_t countBefore) {
+  if (effect.Resized) {
+    NoteMarkers(1, kToEnd);
+  } else if (effect.First > 0 && (effect.Count > 0 || !effect.Removed.empty())) {
+    if (markers_.Count() == countBefore) {
+      const auto changed = static_cast<std::int32_t>(std::max(effect.Count, effect.Removed.size()));
+      NoteMarkers(effect.First, effect.First + changed - 1);
+    } else {
+      NoteMarkers(effect.First, kToEnd);
+    }
+  }
+}
+
+StepEffect Document::Undo() {
+  Command command(*this);
+  const std::int32_t count = markers_.Count();
+  const StepEffect effect = undoable_.Undo(HistoryContext());
+  NoteEffect(effect, count);
+  return effect;
+}
+
+StepEffect Document::Redo() {
+  Command command(*this);
+  const std::int32_t count = markers_.Count();
+  const StepEffect effect = undoable_.Redo(HistoryContext());
+  NoteEffect(effect, count);
+  return effect;
 }
 
 std::optional<std::string> MarkerBitmapNameProblem(const std::string& path) {

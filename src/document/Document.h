@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/Progress.h"
+#include "history/UndoableTable.h"
 #include "image/Picture.h"
 #include "interaction/MarkerEditor.h"
 #include "model/MarkerTable.h"
@@ -33,10 +34,16 @@ struct DocumentChange {
   std::int32_t LastMarker = 0;
   // The number of markers before the command.
   std::int32_t CountBefore = 0;
+  // The marker size in force changed (typed, or put back by Undo or Redo).
+  bool MarkerSize = false;
+  // What Undo and Redo would do changed.
+  bool History = false;
 
   bool MarkersChanged() const { return FirstMarker != 0; }
   bool CountersChanged() const;
-  bool Empty() const { return !Picture && !Extent && !MarkersChanged() && !CountersChanged(); }
+  bool Empty() const {
+    return !Picture && !Extent && !MarkersChanged() && !CountersChanged() && !MarkerSize && !History;
+  }
 };
 
 class DocumentObserver {
@@ -44,6 +51,10 @@ class DocumentObserver {
   virtual ~DocumentObserver() = default;
   // Called once at the end of each command that changed anything.
   virtual void DocumentChanged(const DocumentChange& change) = 0;
+  // The markers present are about to be discarded or replaced (Clear all,
+  // Open image, Restore markers) or appended to by an import: an observer that
+  // keeps them somewhere does so now, before the command goes on.
+  virtual void BeforeDiscard() {}
 };
 
 class Document : public MarkerEditor {
@@ -71,8 +82,12 @@ class Document : public MarkerEditor {
   // Puts a bitmap into the picture as a command of its own.
   void ReplacePicture(Bitmap bitmap);
   // Import markers: appends the markers of a text file. Throws IoError; the
-  // markers read before a failure stay.
+  // markers read before a failure stay, and make one undoable step.
   void ImportMarkers(const std::string& path, ProgressSink* progress = nullptr);
+  // Restore markers: the markers of a marker text file in place of all
+  // markers, as one undoable step. Nothing changes when the file cannot be
+  // read. Throws IoError.
+  void RestoreMarkers(const std::string& path);
   // Export markers to a text file. Throws IoError.
   void ExportMarkers(const std::string& path) const;
   // Save image: the picture with the markers drawn in, as BMP or JPEG.
@@ -91,15 +106,26 @@ class Document : public MarkerEditor {
   void RemoveMarkerAt(std::int32_t position) override;
   void RemoveLastMarker() override;
   void MoveMarker(std::int32_t position, std::int32_t left, std::int32_t top) override;
+  void EndDrag() override;
+
+  // Every change of the markers above is one step that Undo takes back and
+  // Redo carries out again; a new change drops the steps Undo took back. The
+  // effect names the markers the step put back or took away.
+  StepEffect Undo();
+  StepEffect Redo();
+  const UndoHistory& History() const { return undoable_.History(); }
 
   // The table; a change made on it directly is reported as a command of its
-  // own that may have changed every marker.
+  // own that may have changed every marker, and forgets the undo history,
+  // whose steps no longer fit the table.
   MarkerTable& Markers() { return markers_; }
   const MarkerTable& Markers() const { return markers_; }
   Picture& Image1Picture() { return picture_; }
   const Picture& Image1Picture() const { return picture_; }
   ImageExtent Image1Extent() const { return image1_; }
   std::int32_t MarkerSize() const { return markerSize_; }
+  // The full name of the image last opened, empty before any.
+  const std::string& ImageName() const { return imageName_; }
   MarkerClass CurrentClass() const { return currentClass_; }
 
  private:
@@ -122,12 +148,19 @@ class Document : public MarkerEditor {
   // that put something into the picture.
   void PictureInstalled();
   void Notify();
+  // Tells the observers that the markers present are about to go.
+  void BeforeDiscard();
+  // Notes the table positions an undo or redo changed.
+  void NoteEffect(const StepEffect& effect, std::int32_t countBefore);
+  StepContext HistoryContext();
 
   Picture picture_;
   ImageExtent image1_;
   std::int32_t markerSize_;
   MarkerClass currentClass_ = MarkerClass::R;
   MarkerTable markers_;
+  UndoableTable undoable_{markers_};
+  std::string imageName_;
   TableWatch watch_{*this};
   std::vector<DocumentObserver*> observers_;
 
@@ -137,6 +170,7 @@ class Document : public MarkerEditor {
   bool toEnd_ = false;         // the noted range reaches the table's end
   bool tableTouched_ = false;  // the table reported a change
   std::int32_t countBefore_ = 0;
+  std::uint64_t historyRevision_ = 0;  // as the observers last heard of it
   bool notifying_ = false;
 };
 

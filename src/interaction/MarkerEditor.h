@@ -16,6 +16,8 @@ class MarkerEditor {
   virtual void RemoveMarkerAt(std::int32_t position) = 0;
   virtual void RemoveLastMarker() = 0;
   virtual void MoveMarker(std::int32_t position, std::int32_t left, std::int32_t top) = 0;
+  // The left button that dragged a marker came up: the drag is over.
+  virtual void EndDrag() {}
 };
 
 }  // namespace punctara

@@ -143,7 +143,10 @@ void PointerController::Release(MouseButton button, ViewPoint point) {
   } else if (target.Kind == CaptureKind::Marker && button == MouseButton::Right) {
     editor_.RemoveMarkerAt(target.Position);
   }
-  if (endsCapture) CancelCapture();
+  if (endsCapture) {
+    if (capture_ == CaptureKind::Marker) editor_.EndDrag();
+    CancelCapture();
+  }
   CheckCapture();
 }
 

@@ -28,6 +28,14 @@ struct ImageExtent {
   std::int32_t Height = 0;
 };
 
+// The marker AddMarker places for class `cls` at image point (x, y): the
+// centre limited to 0..width and 0..height, the square of the given size
+// around it.
+Marker PlacedMarker(MarkerClass cls, std::int32_t x, std::int32_t y, std::int32_t size, ImageExtent extent);
+
+// The marker given `size` around its unchanged centre (ResizeMarkers' rule).
+Marker ResizedMarker(const Marker& m, std::int32_t size);
+
 class MarkerTableObserver {
  public:
   virtual ~MarkerTableObserver() = default;
@@ -59,6 +67,11 @@ class MarkerTable {
   void ResizeMarkers();
   // A drag sets a marker's corner directly.
   void MoveMarker(std::int32_t position, std::int32_t left, std::int32_t top);
+  // Replaces the `removeCount` markers from `position` (1..count + 1) on with
+  // `insert`, as one change; the counters follow. Undo, redo and restoring a
+  // kept set put markers back this way. Ranges are cut to the table and to its
+  // capacity.
+  void ReplaceMarkers(std::int32_t position, std::size_t removeCount, std::span<const Marker> insert);
 
   std::uint16_t Count() const { return static_cast<std::uint16_t>(markers_.size()); }
   std::uint16_t Counter(MarkerClass cls) const { return counters_[static_cast<std::size_t>(cls)]; }

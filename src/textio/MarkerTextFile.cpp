@@ -67,11 +67,15 @@ void WriteMarkerTextFile(const std::string& path, const MarkerTable& table) {
 }
 
 void WriteMarkerTextFile(const std::string& path, const MarkerTable& table, SafeFile& file) {
+  WriteMarkerTextFile(path, table.Markers(), file);
+}
+
+void WriteMarkerTextFile(const std::string& path, std::span<const Marker> markers, SafeFile& file) {
   if (const int err = file.Open(path)) throw IoErrorFromErrno(err, path);
   try {
     LineWriter writer(file);
     writer.Append(kHeader, sizeof kHeader - 1);
-    for (const Marker& m : table.Markers()) {
+    for (const Marker& m : markers) {
       // The table only ever holds the four class colours.
       const MarkerClass cls = ClassOfColour(m.FillColour).value_or(MarkerClass::K);
       writer.AppendMarker(ClassLetter(cls), CentreX(m), CentreY(m));

@@ -2,6 +2,7 @@
 // pixel at its centre. Written in a strict form, read in a wider one.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "common/Progress.h"
@@ -17,6 +18,8 @@ class SafeFile;
 void WriteMarkerTextFile(const std::string& path, const MarkerTable& table);
 // The same through a file object the caller owns (tests give it failures).
 void WriteMarkerTextFile(const std::string& path, const MarkerTable& table, SafeFile& file);
+// Writes the given markers, in their order, exactly as for a table holding them.
+void WriteMarkerTextFile(const std::string& path, std::span<const Marker> markers, SafeFile& file);
 
 // Reads the file to its end and hands each marker line to `sink`, in file
 // order. Throws IoError; the lines before a failure have reached the sink.

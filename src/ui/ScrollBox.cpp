@@ -131,6 +131,12 @@ ScrollBox::ScrollBox(Document& document, QWidget* parent)
   // The wheel over the scroll bars scrolls like the wheel over the view.
   horizontalScrollBar()->installEventFilter(this);
   verticalScrollBar()->installEventFilter(this);
+  outlineTimer_.setSingleShot(true);
+  outlineTimer_.setInterval(kOutlineMs);
+  connect(&outlineTimer_, &QTimer::timeout, this, [this] {
+    outlined_.clear();
+    viewport()->update();
+  });
   new SmoothSteps(horizontalScrollBar());
   new SmoothSteps(verticalScrollBar());
   reach_.Rebuild(document_.Markers().Markers());
@@ -145,6 +151,28 @@ QPoint ScrollBox::ImageOrigin() const { return -ScrollPosition(); }
 QPoint ScrollBox::ScrollPosition() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
 
 void ScrollBox::SetCommandRunner(CommandRunner runner) { runner_ = std::move(runner); }
+
+ImageRect ScrollBox::VisibleImageRect() const {
+  const QPoint origin = ImageOrigin();
+  return {-origin.x(), -origin.y(), viewport()->width(), viewport()->height()};
+}
+
+void ScrollBox::Reveal(const RevealPlan& plan) {
+  if (plan.Scroll) {
+    const auto to = [](QScrollBar* bar, std::int64_t centre, int visible) {
+      bar->setValue(static_cast<int>(std::clamp<std::int64_t>(centre - visible / 2, bar->minimum(), bar->maximum())));
+    };
+    to(horizontalScrollBar(), plan.CentreX, viewport()->width());
+    to(verticalScrollBar(), plan.CentreY, viewport()->height());
+  }
+  outlined_ = plan.Flash;
+  if (outlined_.empty()) {
+    outlineTimer_.stop();
+  } else {
+    outlineTimer_.start();
+  }
+  viewport()->update();
+}
 
 void ScrollBox::CancelCapture() { controller_->CancelCapture(); }
 
@@ -235,9 +263,26 @@ void ScrollBox::paintEvent(QPaintEvent*) {
     RenderFrame({frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(), size.height(), 4},
                 background);
     painter.drawImage(0, 0, frame_);
+    PaintOutlines(painter);
   } catch (const std::exception&) {
     frame_ = QImage();
     painter.fillRect(viewport()->rect(), window);
+  }
+}
+
+void ScrollBox::PaintOutlines(QPainter& painter) {
+  // A white ring inside a black one shows on any picture.
+  constexpr int kGap = 3;
+  const QPoint origin = ImageOrigin();
+  for (const Marker& m : outlined_) {
+    const int side = std::max(m.Width, 1);
+    const QRectF square(origin.x() + static_cast<qreal>(m.Width > 0 ? m.Left : CentreX(m)) - kGap,
+                        origin.y() + static_cast<qreal>(m.Height > 0 ? m.Top : CentreY(m)) - kGap, side + 2 * kGap,
+                        side + 2 * kGap);
+    painter.setPen(QPen(Qt::black, 4));
+    painter.drawRect(square);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawRect(square);
   }
 }
 

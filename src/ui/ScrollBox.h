@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 #include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -17,6 +19,9 @@
 #include "image/MarkerReach.h"
 #include "image/Zoom.h"
 #include "image/ZoomedView.h"
+#include "interaction/RevealPlan.h"
+
+class QPainter;
 
 namespace punctara {
 
@@ -41,6 +46,14 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   void SetCommandRunner(CommandRunner runner);
   // Ends any pointer capture held by the image, a marker or the view.
   void CancelCapture();
+  // The part of the picture the viewport shows, in image coordinates.
+  ImageRect VisibleImageRect() const;
+  // Scrolls as planned and outlines the planned markers for a moment. The
+  // outline is drawn on the screen only, never into the picture.
+  void Reveal(const RevealPlan& plan);
+  // The markers outlined at present.
+  const std::vector<Marker>& Outlined() const { return outlined_; }
+  static constexpr int kOutlineMs = 700;
 
   const Zoom& CurrentZoom() const { return zoom_; }
   // Zooms keeping the image point at `anchor` (viewport coordinates) where it
@@ -79,6 +92,8 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   class Host;
   friend class Host;
 
+  // Outlines, on the screen only, the markers an undo or redo changed.
+  void PaintOutlines(QPainter& painter);
   // DocumentObserver: the pointer state machine learns first, then the
   // scroll range and the screen follow.
   void DocumentChanged(const DocumentChange& change) override;
@@ -110,6 +125,8 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   std::optional<QPoint> panFrom_;  // where a pan started, global, with the scroll position then
   QPoint panScroll_;
   int cursorClass_ = -2;  // the cursor shown: -1 the ordinary arrow, or a class ordinal
+  std::vector<Marker> outlined_;
+  QTimer outlineTimer_;
 };
 
 }  // namespace punctara

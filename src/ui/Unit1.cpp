@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
 #include <QIcon>
@@ -22,11 +23,15 @@
 #include "Fonts.h"
 #include "MessageSink.h"
 #include "PanelStatusBar.h"
+#include "RecoverySchedule.h"
+#include "RestoreDialog.h"
 #include "ReleaseRouter.h"
 #include "ScrollBox.h"
 #include "SpinEdit.h"
 #include "WheelToFocus.h"
 #include "WorkProgress.h"
+#include "interaction/RevealPlan.h"
+#include "recovery/RecoveryStore.h"
 
 namespace punctara {
 
@@ -129,6 +134,11 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   ScrollBox1->SetCommandRunner([this](const std::function<void()>& work) { RunCommand(work); });
   guard_.SetCancelCapture([this] { ScrollBox1->CancelCapture(); });
   BuildStatusBar();
+  recovery_ = new RecoverySchedule(DefaultRecoveryFolder(), document_, this);
+  // Said once, and never in a box: counting goes on with the markers in memory.
+  connect(recovery_, &RecoverySchedule::Failed, StatusBar,
+          [this](const QString& text) { StatusBar->SetPanelText(0, text); });
+  chooseKeptSet_ = [this](const std::vector<KeptSet>& sets) { return ChooseKeptSet(sets, this); };
   layout->addWidget(Panel1);
   layout->addWidget(ScrollBox1, 1);
   layout->addWidget(StatusBar);
@@ -154,6 +164,8 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
 }
 
 TForm1::~TForm1() {
+  // The markers are about to go with the window.
+  recovery_->KeepBeforeDiscard();
   // The members go before the base class deletes the children: from here on
   // no child reaches back into them. The document stays until the children
   // are gone.
@@ -367,6 +379,7 @@ void TForm1::BuildMenu() {
   N1 = File1->addSeparator();
   FileExitItem = AddMenuEntry(File1, QStringLiteral("E&xit"), {}, QStringLiteral("Exit|Exit application"),
                               &TForm1::FileExit1Execute);
+  BuildEditMenu();
   View1 = MainMenu1->addMenu(QStringLiteral("&View"));
   WatchMenu(View1, QStringLiteral("View related commands"));
   ViewZoomInItem = AddMenuEntry(View1, QStringLiteral("Zoom &in"), QKeySequence(Qt::CTRL | Qt::Key_Plus),
@@ -389,13 +402,44 @@ void TForm1::BuildMenu() {
                    &TForm1::HelpAbout1Execute);
 }
 
+void TForm1::BuildEditMenu() {
+  Edit1 = MainMenu1->addMenu(QStringLiteral("&Edit"));
+  WatchMenu(Edit1, QStringLiteral("Edit related commands"));
+  EditUndoItem = AddMenuEntry(Edit1, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                              QStringLiteral("Undo|Undo the last change of the markers"), &TForm1::EditUndo1Execute);
+  EditRedoItem = AddMenuEntry(Edit1, QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                              QStringLiteral("Redo|Redo the last change undone"), &TForm1::EditRedo1Execute);
+  EditRedoItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  N2 = Edit1->addSeparator();
+  EditRestoreItem = AddMenuEntry(Edit1, QStringLiteral("Restore &markers..."), {},
+                                 QStringLiteral("Restore markers|Restore a set of markers kept for recovery"),
+                                 &TForm1::EditRestore1Execute);
+  UpdateEditMenu();
+}
+
+void TForm1::UpdateEditMenu() {
+  const UndoHistory& history = document_.History();
+  const auto caption = [](const char* verb, const UndoStep* step) {
+    QString text = QString::fromLatin1(verb);
+    if (step) {
+      const std::string_view name = StepName(step->Kind);
+      text += QLatin1Char(' ') + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    return text;
+  };
+  EditUndoItem->setText(caption("&Undo", history.CanUndo() ? &history.NextUndo() : nullptr));
+  EditUndoItem->setEnabled(history.CanUndo());
+  EditRedoItem->setText(caption("&Redo", history.CanRedo() ? &history.NextRedo() : nullptr));
+  EditRedoItem->setEnabled(history.CanRedo());
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // A line edit would take Control with E (and other letters) as an editing
   // key; the menu's shortcuts must work wherever the focus is.
   if (event->type() == QEvent::ShortcutOverride) {
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-    for (QAction* action : {FileOpenItem, FileOpenTextFile, FileSaveBitmapItem, FileSaveTextFile, ViewZoomInItem,
-                            ViewZoomOutItem, ViewActualSizeItem, ViewFitItem}) {
+    for (QAction* action : {FileOpenItem, FileOpenTextFile, FileSaveBitmapItem, FileSaveTextFile, EditUndoItem,
+                            EditRedoItem, ViewZoomInItem, ViewZoomOutItem, ViewActualSizeItem, ViewFitItem}) {
       if (action && action->shortcuts().contains(pressed)) {
         event->ignore();
         return true;
@@ -419,12 +463,26 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   FormResize();
 }
 
+void TForm1::closeEvent(QCloseEvent* event) {
+  // Exit and the close box end the run without a question; the markers are
+  // kept for recovery first.
+  recovery_->KeepBeforeDiscard();
+  QMainWindow::closeEvent(event);
+}
+
 void TForm1::DocumentChanged(const DocumentChange& change) {
   for (int i = 0; i < kClassCount; ++i) {
     const auto cls = static_cast<MarkerClass>(i);
     if (change.Counters[static_cast<std::size_t>(i)])
       CounterField(cls)->setText(QString::number(document_.Markers().Counter(cls)));
   }
+  // A size put back by Undo or Redo; a typed one is in the field already.
+  if (change.MarkerSize && SizeSpinEdit->Value() != document_.MarkerSize()) {
+    followingSize_ = true;
+    SizeSpinEdit->SetValue(document_.MarkerSize());
+    followingSize_ = false;
+  }
+  if (change.History) UpdateEditMenu();
 }
 
 void TForm1::FormCreate() {
@@ -453,7 +511,10 @@ void TForm1::SpeedButtonGClick() { document_.SetCurrentClass(MarkerClass::G); }
 void TForm1::SpeedButtonBClick() { document_.SetCurrentClass(MarkerClass::B); }
 void TForm1::SpeedButtonKClick() { document_.SetCurrentClass(MarkerClass::K); }
 
-void TForm1::SizeSpinEditChange() { document_.ResizeMarkers(SizeSpinEdit->Value()); }
+void TForm1::SizeSpinEditChange() {
+  if (followingSize_) return;
+  document_.ResizeMarkers(SizeSpinEdit->Value());
+}
 
 void TForm1::FileOpen1Execute() {
   if (!Execute(OpenPictureDialog, dialogs_)) return;
@@ -513,6 +574,27 @@ void TForm1::FileSaveTextFileClick() {
 
 void TForm1::HelpAbout1Execute() {
   if (AboutBox) AboutBox->ShowModal();
+}
+
+void TForm1::RevealEffect(const StepEffect& effect) {
+  const std::span<const Marker> changed =
+      effect.Count > 0 ? document_.Markers().Markers().subspan(static_cast<std::size_t>(effect.First - 1), effect.Count)
+                       : effect.Removed;
+  ScrollBox1->Reveal(PlanReveal(changed, ScrollBox1->VisibleImageRect()));
+}
+
+void TForm1::EditUndo1Execute() { RevealEffect(document_.Undo()); }
+
+void TForm1::EditRedo1Execute() { RevealEffect(document_.Redo()); }
+
+void TForm1::EditRestore1Execute() {
+  RecoveryKeeper& keeper = recovery_->Keeper();
+  keeper.Flush();
+  const std::vector<KeptSet> sets = keeper.Store().List();
+  const std::optional<std::size_t> chosen = chooseKeptSet_(sets);
+  if (!chosen || *chosen >= sets.size()) return;
+  // The markers present are kept as a set of their own before they go.
+  document_.RestoreMarkers(keeper.Store().PathOf(sets[*chosen]));
 }
 
 }  // namespace punctara

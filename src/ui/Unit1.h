@@ -11,10 +11,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "CommandGuard.h"
 #include "FileDialog.h"
 #include "document/Document.h"
+#include "recovery/KeptSet.h"
 
 class QAction;
 class QFrame;
@@ -29,6 +32,7 @@ namespace punctara {
 
 class MessageSink;
 class PanelStatusBar;
+class RecoverySchedule;
 class ScrollBox;
 class SpinEdit;
 class WorkProgress;
@@ -61,6 +65,11 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   QAction* FileOpenItem = nullptr;
   QAction* N1 = nullptr;
   QAction* FileExitItem = nullptr;
+  QMenu* Edit1 = nullptr;
+  QAction* EditUndoItem = nullptr;
+  QAction* EditRedoItem = nullptr;
+  QAction* N2 = nullptr;
+  QAction* EditRestoreItem = nullptr;
   QMenu* View1 = nullptr;
   QAction* ViewZoomInItem = nullptr;
   QAction* ViewZoomOutItem = nullptr;
@@ -109,6 +118,9 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void FileOpenTextFileClick();
   void FileSaveTextFileClick();
   void HelpAbout1Execute();
+  void EditUndo1Execute();
+  void EditRedo1Execute();
+  void EditRestore1Execute();
   void ViewZoomInExecute();
   void ViewZoomOutExecute();
   void ViewActualSizeExecute();
@@ -135,13 +147,20 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   Document& Doc() { return document_; }
   // The picture of Image1.
   Picture& Image1Picture() { return document_.Image1Picture(); }
+  // Keeps the markers for recovery.
+  RecoverySchedule& Recovery() { return *recovery_; }
+  // Picks one of the kept sets for Restore markers: the dialog, or a script in tests.
+  using KeptSetChooser = std::function<std::optional<std::size_t>(const std::vector<KeptSet>&)>;
+  void SetKeptSetChooser(KeptSetChooser chooser) { chooseKeptSet_ = std::move(chooser); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // DocumentObserver: the counter fields show the counters that changed.
+  // DocumentObserver: the counter fields show the counters that changed, the
+  // size field the size Undo or Redo put back, Undo and Redo their steps.
   void DocumentChanged(const DocumentChange& change) override;
   // The tool panel, built by control group.
   void BuildPanel();
@@ -153,6 +172,11 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   // The palette that draws a class's letter in its colour.
   QPalette ClassPalette(MarkerClass cls) const;
   void BuildMenu();
+  void BuildEditMenu();
+  // Undo and Redo name their steps and are greyed out when there is none.
+  void UpdateEditMenu();
+  // Scrolls to and outlines what an undo or redo changed.
+  void RevealEffect(const StepEffect& effect);
   void BuildStatusBar();
   QAction* AddMenuEntry(QMenu* menu, const QString& caption, const QKeySequence& shortcut, const QString& hint,
                         void (TForm1::*handler)());
@@ -175,6 +199,11 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   std::array<QToolButton*, kClassCount> classButtons_{};
   std::array<QAction*, kClassCount> classKeys_{};
   bool hintShowing_ = false;
+  RecoverySchedule* recovery_ = nullptr;
+  KeptSetChooser chooseKeptSet_;
+  // Set while the window writes the size field to follow the document; the
+  // field's change is then no command of its own.
+  bool followingSize_ = false;
 };
 
 // The one main window, set as soon as it exists.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,66 @@ TEST(MarkerClass, ClassComesFromTheFillColourOnly) {
   EXPECT_EQ(ClassOfColour(0xFF0000), MarkerClass::B);
   EXPECT_EQ(ClassOfColour(0x000000), MarkerClass::K);
   EXPECT_EQ(ClassOfColour(0x00FF00), std::nullopt);
+}
+
+}  // namespace
+}  // namespace punctara
+
+namespace punctara {
+namespace {
+
+// ReplaceMarkers, mixed with every other change, keeps the counters in step
+// with the classes it puts in and takes out.
+TEST(MarkerTable, CountersFollowReplaceMarkersAmongEveryKindOfChange) {
+  Fixture f;
+  std::mt19937 random(7);
+  const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  for (int step = 0; step < 3000; ++step) {
+    const int count = f.table.Count();
+    switch (pick(0, 6)) {
+      case 0:
+      case 1:
+        f.table.AddMarker(static_cast<MarkerClass>(pick(0, 3)), pick(-10, 700), pick(-10, 400));
+        break;
+      case 2:
+        if (count) f.table.RemoveMarkerAt(pick(1, count));
+        break;
+      case 3:
+        if (count) f.table.MoveMarker(pick(1, count), pick(-50, 700), pick(-50, 450));
+        break;
+      case 4:
+        f.size = pick(-5, 60);
+        f.table.ResizeMarkers();
+        break;
+      case 5: {
+        std::vector<Marker> insert;
+        for (int n = pick(0, 4); n > 0; --n)
+          insert.push_back(PlacedMarker(static_cast<MarkerClass>(pick(0, 3)), pick(0, 625), pick(0, 385), f.size, f.extent));
+        f.table.ReplaceMarkers(pick(1, count + 1), static_cast<std::size_t>(pick(0, 3)), insert);
+        break;
+      }
+      case 6:
+        if (pick(0, 20) == 0) f.table.ClearMarkers();
+        break;
+    }
+    std::array<int, kClassCount> classes{};
+    for (const Marker& m : f.table.Markers()) ++classes[static_cast<std::size_t>(*ClassOfColour(m.FillColour))];
+    for (int c = 0; c < kClassCount; ++c)
+      ASSERT_EQ(f.table.Counter(static_cast<MarkerClass>(c)), classes[static_cast<std::size_t>(c)]) << "step " << step;
+  }
+}
+
+TEST(MarkerTable, ReplaceMarkersIsOneChangeCutToTheTable) {
+  Fixture f;
+  const std::vector<Marker> many(MarkerTable::kCapacity + 5, PlacedMarker(MarkerClass::B, 1, 1, 20, f.extent));
+  f.table.ReplaceMarkers(99, 7, many);  // beyond the end: appended; nothing there to remove
+  EXPECT_EQ(f.table.Count(), MarkerTable::kCapacity);
+  EXPECT_EQ(f.fields.text[2], "65535");
+  EXPECT_EQ(f.fields.changes, 1);
+  f.table.ReplaceMarkers(2, 100000, {});
+  EXPECT_EQ(f.table.Count(), 1);
+  EXPECT_EQ(f.fields.text[2], "1");
+  EXPECT_EQ(f.fields.changes, 2);
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ if [ -z "${PUNCTARA_DROP_DISPLAY:-}" ]; then
 fi
 
 work=$(mktemp -d)
+# The program keeps its markers for recovery under XDG_STATE_HOME: keep that
+# inside the scratch folder, never in the real home.
+export XDG_STATE_HOME="$work/state"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done

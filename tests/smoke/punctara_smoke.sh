@@ -22,6 +22,9 @@ if [ -z "${PUNCTARA_SMOKE_DISPLAY:-}" ]; then
 fi
 
 work=$(mktemp -d)
+# The program keeps its markers for recovery under XDG_STATE_HOME: keep that
+# inside the scratch folder, never in the real home.
+export XDG_STATE_HOME="$work/state"
 pid=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
