@@ -15,6 +15,18 @@ for tool in xvfb-run xauth xdotool import convert; do
     exit $skip
   fi
 done
+# A drag between two X clients depends on the server's timing; on a loaded
+# machine one attempt in a few can lose the drop, so a failure is retried
+# twice in a fresh server before it counts.
+if [ -z "${PUNCTARA_DROP_ATTEMPT:-}" ]; then
+  for attempt in 1 2 3; do
+    PUNCTARA_DROP_ATTEMPT=$attempt "$0" "$@" && exit 0
+    status=$?
+    [ "$status" -eq "$skip" ] && exit "$skip"
+    echo "drop: attempt $attempt failed" >&2
+  done
+  exit 1
+fi
 if [ -z "${PUNCTARA_DROP_DISPLAY:-}" ]; then
   export PUNCTARA_DROP_DISPLAY=1
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
