@@ -151,6 +151,10 @@ inline Bytes EncodeTiff(const std::vector<TiffPage>& pages) {
       for (int plane = 0; plane < planes; ++plane) {
         for (std::uint32_t y = 0; y < p.Height; ++y) {
           Bytes row = piece(y, 0, p.Width, plane);
+          // A layout that lies (more samples per pixel than the fixture packs)
+          // makes libtiff copy a whole scanline: give it one.
+          const tmsize_t scanline = TIFFScanlineSize(tif);
+          if (scanline > 0 && row.size() < static_cast<std::size_t>(scanline)) row.resize(static_cast<std::size_t>(scanline), 0);
           if (TIFFWriteScanline(tif, row.data(), y, static_cast<std::uint16_t>(plane)) < 0) throw std::runtime_error("scanline");
         }
       }
