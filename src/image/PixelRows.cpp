@@ -17,8 +17,7 @@ std::uint32_t ScreenPixel(std::uint8_t blue, std::uint8_t green, std::uint8_t re
 }
 
 std::uint32_t ScreenPixelOf(Colour colour) {
-  return ScreenPixel(static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-                     static_cast<std::uint8_t>(colour));
+  return ScreenPixel(BlueOf(colour), GreenOf(colour), RedOf(colour));
 }
 
 bool HasReadableRows(const Bitmap& picture) {

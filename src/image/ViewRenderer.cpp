@@ -1,5 +1,6 @@
 // Renders the image view into a 32-bit frame and measures its content.
 #include "image/ViewRenderer.h"
+#include "image/PixelRows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,13 +10,6 @@ namespace punctara {
 namespace {
 
 constexpr std::uint8_t kOpaque = 0xFF;
-
-std::uint32_t FramePixel(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
-  const std::uint8_t bytes[4] = {blue, green, red, kOpaque};
-  std::uint32_t v;
-  std::memcpy(&v, bytes, 4);
-  return v;
-}
 
 void FillPixels(std::uint8_t* row, std::int64_t x0, std::int64_t x1, std::uint32_t value) {
   for (std::uint8_t* p = row + x0 * 4; x0 < x1; ++x0, p += 4) std::memcpy(p, &value, 4);
@@ -64,7 +58,7 @@ ContentSize ContentExtent(ImageExtent image, const MarkerReach& reach) {
 void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers,
                 std::int64_t originX, std::int64_t originY, Colour background, MarkerRaster& raster) {
   if (frame.Pixels == nullptr || frame.BytesPerPixel != 4 || frame.Width <= 0 || frame.Height <= 0) return;
-  const std::uint32_t fillBackground = FramePixel(BlueOf(background), GreenOf(background), RedOf(background));
+  const std::uint32_t fillBackground = ScreenPixelOf(background);
   // A picture holds 24 or 32 bits (see Picture); nothing else is shown.
   const int bits = picture.BitsPerPixel();
   const bool drawable = !picture.IsEmpty() && (bits == 24 || bits == 32);
