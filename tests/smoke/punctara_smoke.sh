@@ -6,85 +6,20 @@
 set -euo pipefail
 
 program=${1:?usage: $0 <punctara binary>}
-skip=77
-
-for tool in xvfb-run xauth xdotool import convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "smoke: $tool is missing (scripts/install-deps installs it); skipped" >&2
-    exit $skip
-  fi
-done
-
-# Re-run inside a private X server on a free display.
-if [ -z "${PUNCTARA_SMOKE_DISPLAY:-}" ]; then
-  export PUNCTARA_SMOKE_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-# The program keeps its markers for recovery under XDG_STATE_HOME: keep that
-# inside the scratch folder, never in the real home.
-export XDG_STATE_HOME="$work/state"
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "smoke: FAIL: $*" >&2
-  import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" "${TMPDIR:-/tmp}/punctara-smoke-failure.png" &&
-    echo "smoke: screenshot at ${TMPDIR:-/tmp}/punctara-smoke-failure.png" >&2
-  exit 1
-}
-
-# Waits up to ~10 s for a window whose caption matches the pattern; prints its id.
-wait_window() {
-  local pattern=$1 id
-  for _ in $(seq 100); do
-    id=$(xdotool search --name "$pattern" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# Runs a check up to ~10 s until it succeeds: a slow (sanitizer) build may
-# map, paint and take the keyboard later than the window appears.
-eventually() {
-  for _ in $(seq 50); do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
+name=smoke
+. "$(dirname "$0")/x_session.sh"
+require_tools
+start_session
 
 gone() { ! xdotool search --name "$1" >/dev/null 2>&1; }
-
-# Number of pure red pixels (the fill of a class R marker) in a screen box.
-red_pixels() {
-  import -window root "$work/shot.png"
-  convert "$work/shot.png" -crop "$1" +repage txt:- | grep -ci '#FF0000' || true
-}
 
 # The title comes from the executable's file name: run it under an old-style
 # name to see the whole rule at work.
 cp "$program" "$work/PUNCTARA.EXE"
-"$work/PUNCTARA.EXE" >"$work/out.log" 2>&1 &
-pid=$!
-
-window=$(wait_window '\[Empty\] - Punctara') || fail "no window captioned [Empty] - Punctara"
+start_program "$work/PUNCTARA.EXE" '\[Empty\] - Punctara'
 caption=$(xdotool getwindowname "$window")
 [ "$caption" = "[Empty] - Punctara" ] || fail "caption is '$caption'"
-
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT of the client area
 [ "$WIDTH" -eq 634 ] || fail "client width is $WIDTH, not 634"
-menu=$((HEIGHT - 453))
-[ "$menu" -gt 0 ] || fail "client height $HEIGHT leaves no room for the menu bar"
 
 painted() {
   import -window root "$work/start.png"
@@ -135,5 +70,5 @@ exit_through_menu() {
 eventually exit_through_menu || true
 if kill -0 "$pid" 2>/dev/null; then fail "still running after File > Exit"; fi
 wait "$pid" || fail "exit status $?"
-pid=
+pids=()
 echo "smoke: passed"

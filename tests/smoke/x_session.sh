@@ -1,0 +1,114 @@
+# Shared start-up of the smoke tests that drive the real window: the tool
+# check, a private virtual X server, a scratch folder, starting the program and
+# finding its window, and the waits and screen reads the tests are built from.
+# Sourced, not run. The sourcing script sets `name` (the prefix of its
+# messages) first, then calls require_tools and start_session.
+
+skip=77
+work=
+xvfb_pid=
+pids=()
+
+# Ends the test as skipped when a tool it needs is missing: the virtual
+# server, xdotool and ImageMagick, and any the caller names.
+require_tools() {
+  local tool
+  for tool in Xvfb xdotool import convert "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "$name: $tool is missing (scripts/install-deps installs it); skipped" >&2
+      exit $skip
+    fi
+  done
+}
+
+_end_session() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  if [ -n "$work" ]; then rm -rf "$work"; fi
+}
+
+# Makes the scratch folder ($work) and starts a private X server of
+# 1280 x 800 at 24 bits, with DISPLAY pointing at it. The server takes the
+# first free display number itself and says which once it accepts clients,
+# so tests started side by side (ctest -j) never pick the same one.
+start_session() {
+  work=$(mktemp -d)
+  trap _end_session EXIT
+  # Interrupted, the test still ends its server and programs.
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  # The program keeps its markers for recovery under XDG_STATE_HOME: keep
+  # that inside the scratch folder, never in the real home.
+  export XDG_STATE_HOME="$work/state"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    if [ "$(wc -l <"$work/display")" -ge 1 ]; then
+      export DISPLAY=":$(head -n 1 "$work/display")"
+      return 0
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "$name: FAIL: the virtual X server did not start: $(cat "$work/xvfb.log")" >&2
+  exit 1
+}
+
+# Ends the test as failed, with a screenshot of the whole screen.
+fail() {
+  local shot="${TMPDIR:-/tmp}/punctara-$name-failure.png"
+  echo "$name: FAIL: $*" >&2
+  import -window root "$shot" 2>/dev/null && echo "$name: screenshot at $shot" >&2
+  exit 1
+}
+
+# Waits up to ~10 s for a window whose caption matches the pattern; prints its id.
+wait_window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Runs a check up to ~10 s until it succeeds: a slow (sanitizer) build may
+# map, paint and take the keyboard later than the window appears.
+eventually() {
+  for _ in $(seq 50); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Number of pure red pixels (the fill of a class R marker) in a screen box
+# WxH+X+Y; the screenshot stays in $work/shot.png.
+red_pixels() {
+  import -window root "$work/shot.png"
+  convert "$work/shot.png" -crop "$1" +repage txt:- | grep -ci '#FF0000' || true
+}
+
+# Starts the program (its output goes to $work/program.log) and waits for its
+# main window, captioned as the pattern says. Sets `pid`, `window`, the client
+# area's X, Y, WIDTH and HEIGHT, and `menu`, the menu bar's height.
+start_program() {
+  local program=$1 caption=$2
+  "$program" >"$work/program.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  window=$(wait_window "$caption") || fail "no window captioned $caption; the program said: $(tail -n 5 "$work/program.log")"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  # Below the menu bar the window's layout is fixed: 453 pixels of panel,
+  # picture and status bar.
+  menu=$((HEIGHT - 453))
+  [ "$menu" -gt 0 ] || fail "client height $HEIGHT leaves no room for the menu bar"
+}
