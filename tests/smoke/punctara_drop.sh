@@ -24,7 +24,9 @@ imageY=$((Y + menu + 41))
 # Carries the files from a fresh drag source to a point of the window and
 # sets `action` to what the source reports. The source ends by itself once
 # the target has finished with the drop (it still hands out the file names
-# after the button is released), so it is waited for, not killed.
+# after the button is released), so it is waited for, not killed. With
+# `late` set, the window is held still for a second across the release, as a
+# loaded machine may hold it.
 drag_to() {
   local x=$1 y=$2
   shift 2
@@ -43,7 +45,14 @@ drag_to() {
   # The source drops only where the target's answer to the last position
   # accepted it; on a loaded machine give that answer time to arrive.
   sleep 1
-  xdotool mouseup 1
+  if [ -n "${late:-}" ]; then
+    kill -STOP "$pid"
+    xdotool mouseup 1
+    sleep 1
+    kill -CONT "$pid"
+  else
+    xdotool mouseup 1
+  fi
   for _ in $(seq 400); do
     kill -0 "$source_pid" 2>/dev/null || break
     sleep 0.1
@@ -60,7 +69,8 @@ eventually captioned || fail "the dropped picture did not open: caption '$(xdoto
 
 box="10x10+$((imageX + 55))+$((imageY + 45))"
 [ "$(red_pixels "$box")" -eq 0 ] || fail "red pixels before the marker file was dropped"
-drag_to $((imageX + 200)) $((imageY + 150)) "$work/one.txt"
+# This drop reaches a window that answers late.
+late=1 drag_to $((imageX + 200)) $((imageY + 150)) "$work/one.txt"
 [ "$action" = copy ] || fail "the marker file's drag ended with '$action', not copy"
 marked() { [ "$(red_pixels "$box")" -gt 20 ]; }
 eventually marked || fail "no red marker at (60, 50) after dropping the marker file"
