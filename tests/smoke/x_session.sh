@@ -10,10 +10,10 @@ xvfb_pid=
 pids=()
 
 # Ends the test as skipped when a tool it needs is missing: the virtual
-# server, xdotool and ImageMagick, and any the caller names.
+# server, xdpyinfo, xdotool and ImageMagick, and any the caller names.
 require_tools() {
   local tool
-  for tool in Xvfb xdotool import convert "$@"; do
+  for tool in Xvfb xdpyinfo xdotool import convert "$@"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "$name: $tool is missing (scripts/install-deps installs it); skipped" >&2
       exit $skip
@@ -33,9 +33,13 @@ _end_session() {
 }
 
 # Makes the scratch folder ($work) and starts a private X server of
-# 1280 x 800 at 24 bits, with DISPLAY pointing at it. The server takes the
-# first free display number itself and says which once it accepts clients,
-# so tests started side by side (ctest -j) never pick the same one.
+# 1280 x 800 at 24 bits, with DISPLAY pointing at it. The display number is
+# drawn at random from 100-999 (above those people pick by hand), so tests
+# started side by side (ctest -j) seldom try the same one at the same moment,
+# where Xvfb can still leave one of them a dead display; xvfb-run -a walks
+# from 99 up and gives such tests the same number much more often. A number
+# is used once its lock file holds this server's process id and it answers;
+# a taken one is given up for another draw.
 start_session() {
   work=$(mktemp -d)
   trap _end_session EXIT
@@ -45,15 +49,23 @@ start_session() {
   # The program keeps its markers for recovery under XDG_STATE_HOME: keep
   # that inside the scratch folder, never in the real home.
   export XDG_STATE_HOME="$work/state"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    if [ "$(wc -l <"$work/display")" -ge 1 ]; then
-      export DISPLAY=":$(head -n 1 "$work/display")"
-      return 0
-    fi
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
+  local number
+  for _ in $(seq 50); do
+    number=$((100 + RANDOM % 900))
+    Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      if [ "$( (tr -d ' \n' <"/tmp/.X$number-lock") 2>/dev/null)" = "$xvfb_pid" ] &&
+        xdpyinfo -display ":$number" >/dev/null 2>&1; then
+        export DISPLAY=":$number"
+        return 0
+      fi
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
   done
   echo "$name: FAIL: the virtual X server did not start: $(cat "$work/xvfb.log")" >&2
   exit 1
@@ -106,7 +118,13 @@ start_program() {
   "$program" >"$work/program.log" 2>&1 &
   pid=$!
   pids+=("$pid")
-  window=$(wait_window "$caption") || fail "no window captioned $caption; the program said: $(tail -n 5 "$work/program.log")"
+  for _ in $(seq 100); do
+    window=$(xdotool search --name "$caption" 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed; it said: $(tail -n 20 "$work/program.log")"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window captioned $caption; the program said: $(tail -n 20 "$work/program.log")"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   # Below the menu bar the window's layout is fixed: 453 pixels of panel,
   # picture and status bar.
