@@ -39,7 +39,8 @@ _end_session() {
 # where Xvfb can still leave one of them a dead display; xvfb-run -a walks
 # from 99 up and gives such tests the same number much more often. A number
 # is used once its lock file holds this server's process id and it answers;
-# a taken one is given up for another draw.
+# a taken one is given up for another draw. The server must not reset when
+# that first probe leaves, or the program may meet a server in mid-reset.
 start_session() {
   work=$(mktemp -d)
   trap _end_session EXIT
@@ -52,7 +53,7 @@ start_session() {
   local number
   for _ in $(seq 50); do
     number=$((100 + RANDOM % 900))
-    Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp 2>"$work/xvfb.log" &
+    Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp -noreset 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
       if [ "$( (tr -d ' \n' <"/tmp/.X$number-lock") 2>/dev/null)" = "$xvfb_pid" ] &&
