@@ -53,6 +53,7 @@ class TiffMemoryFile {
   const std::string& Message() const { return report_.FirstError; }
   // True when growing the write buffer failed.
   bool OutOfMemory() const { return report_.OutOfMemory; }
+  const TiffReport& Report() const { return report_; }
   // What was written.
   std::span<const std::uint8_t> Written() const { return {buffer_, size_}; }
 
