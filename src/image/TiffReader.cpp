@@ -40,6 +40,7 @@
 #include "common/Error.h"
 #include "image/Orientation.h"
 #include "image/SampleStretch.h"
+#include "image/SwapRedBlue.h"
 #include "image/TiffFileInput.h"
 #include "image/TiffMemory.h"
 
@@ -169,6 +170,8 @@ class SmallSampleConverter {
     if (layout_.Separate && layout_.Type == Kind::Rgb) {
       out += 2 - plane;
       for (std::uint32_t x = 0; x < count; ++x, out += 3) *out = in[x];
+    } else if (layout_.Type == Kind::Rgb && step == 3) {
+      CopySwappingRedBlue(in, out, count);
     } else if (layout_.Type == Kind::Rgb) {
       for (std::uint32_t x = 0; x < count; ++x, in += step, out += 3) {
         out[0] = in[2];

@@ -17,6 +17,7 @@
 
 #include "common/Error.h"
 #include "image/ConvertTo24.h"
+#include "image/SwapRedBlue.h"
 #include "image/TiffFileOutput.h"
 #include "image/TiffMemory.h"
 
@@ -51,13 +52,8 @@ bool Encode(TIFF* tif, const Bitmap& pixels, ProgressMeter& meter) {
   for (std::uint32_t y0 = 0; y0 < height; y0 += rowsPerStrip) {
     const std::uint32_t rows = std::min(rowsPerStrip, height - y0);
     std::uint8_t* out = strip.data();
-    for (std::uint32_t y = y0; y < y0 + rows; ++y) {
-      const std::uint8_t* in = pixels.Row(static_cast<std::int32_t>(y));
-      for (std::uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-      }
+    for (std::uint32_t y = y0; y < y0 + rows; ++y, out += rowBytes) {
+      CopySwappingRedBlue(pixels.Row(static_cast<std::int32_t>(y)), out, width);
     }
     if (TIFFWriteEncodedStrip(tif, y0 / rowsPerStrip, strip.data(), static_cast<tmsize_t>(rows * rowBytes)) < 0) return false;
     meter.Advance(y0 + rows);
