@@ -59,6 +59,10 @@ SlotRange Slots(std::size_t first, std::size_t count) {
 // as one, so a drag or a run of clicks does not push older changes out.
 constexpr std::uint32_t kJoinSpan = 64;
 
+// Markers that may move to the side with room even though the other side is
+// shorter, rather than laying out the whole table anew.
+constexpr std::size_t kFewToMove = 256;
+
 }  // namespace
 
 void MarkerTable::Changed(SlotRange slots, bool all) {
@@ -95,23 +99,34 @@ std::size_t MarkerTable::Open(std::size_t index, std::size_t n, SlotRange& touch
   const std::size_t count = end_ - begin_;
   const std::size_t back = store_.size() - end_;
   const auto at = [this](std::size_t slot) { return store_.begin() + static_cast<std::ptrdiff_t>(slot); };
-  if ((index < count - index || back < n) && begin_ >= n) {
-    // The markers before the place move n slots towards the front.
+  // The markers before the place move when they are the fewer, or when only
+  // the front has room and they are few; otherwise those after it.
+  bool moveFront = false, moveBack = false;
+  if (index < count - index) {
+    moveFront = begin_ >= n;
+    moveBack = !moveFront && back >= n && count - index <= kFewToMove;
+  } else {
+    moveBack = back >= n;
+    moveFront = !moveBack && begin_ >= n && index <= kFewToMove;
+  }
+  if (moveFront) {
     std::move(at(begin_), at(begin_ + index), at(begin_ - n));
     begin_ -= n;
     touched = Join(touched, Slots(begin_, index + n));
     return begin_ + index;
   }
-  if (back >= n) {
+  if (moveBack) {
     std::move_backward(at(begin_ + index), at(end_), at(end_ + n));
     touched = Join(touched, Slots(begin_ + index, count - index + n));
     end_ += n;
     return begin_ + index;
   }
-  // No room on either side: every marker moves into a store twice the size,
-  // with a quarter of the spare room in front (appending is the common case).
+  // No room on the side that should move: every marker moves into a store at
+  // least twice their number, with a quarter of the spare room in front
+  // (appending is the common case). Markers taken from the front and put at
+  // the back in turn come here once every many changes.
   const std::size_t total = count + n;
-  const std::size_t capacity = std::max<std::size_t>(2 * total, 64);
+  const std::size_t capacity = std::max<std::size_t>({2 * total, 64, store_.size()});
   const std::size_t first = (capacity - total) / 4;
   std::vector<Marker> store(capacity);
   std::copy(at(begin_), at(begin_ + index), store.begin() + static_cast<std::ptrdiff_t>(first));

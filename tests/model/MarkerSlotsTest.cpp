@@ -60,7 +60,9 @@ TEST(MarkerTableSlots, ACopyKeptFromTheNamedSlotsEqualsTheTableAfterEveryKindOfE
     for (std::int32_t p = 1; p <= table.Count(); ++p)
       ASSERT_TRUE(Same(table.At(p), table.AtSlot(table.FirstSlot() + static_cast<std::uint32_t>(p - 1))));
   }
-  // Most looks were brought up to date from a few slots.
+  // Most looks were brought up to date from the named slots; some followed
+  // a new layout or more changes than the table remembers.
+  EXPECT_GT(copy.wholeCopies, 0);
   EXPECT_LT(copy.wholeCopies, 300);
 }
 
@@ -112,6 +114,20 @@ TEST(MarkerTableSlots, OrderMatchesAPlainArrayWhicheverEndMarkersLeaveOrComeIn) 
     ASSERT_EQ(table.Count(), plain.size()) << "step " << step;
     for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_TRUE(Same(table.Markers()[i], plain[i])) << "step " << step;
   }
+  // The first taken out and a new one added at the back, until the table has
+  // been laid out anew several times.
+  const std::uint32_t slots = table.SlotCount();
+  for (int step = 0; step < 5 * static_cast<int>(slots); ++step) {
+    if (!plain.empty()) {
+      table.RemoveMarkerAt(1);
+      plain.erase(plain.begin());
+    }
+    const Marker m = PlacedMarker(static_cast<MarkerClass>(step % 4), step % 300, step % 200, size, {300, 200});
+    table.AddMarker(*ClassOfColour(m.FillColour), CentreX(m), CentreY(m));
+    plain.push_back(m);
+  }
+  ASSERT_EQ(table.Count(), plain.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_TRUE(Same(table.Markers()[i], plain[i]));
 }
 
 // Taking out the first of many markers, and putting it back as undo does,

@@ -60,12 +60,20 @@ inline void RandomTableEdit(MarkerTable& table, std::int32_t& size, std::mt19937
         table.ResizeMarkers();
       }
       break;
-    default: {
-      // A burst of appends, as an import makes.
-      for (int n = pick(1, 200); n > 0; --n)
-        table.AddMarker(static_cast<MarkerClass>(pick(0, 3)), pick(-50, width + 50), pick(-50, height + 50));
+    default:
+      if (pick(0, 1)) {
+        // A burst of appends, as an import makes.
+        for (int n = pick(1, 200); n > 0; --n)
+          table.AddMarker(static_cast<MarkerClass>(pick(0, 3)), pick(-50, width + 50), pick(-50, height + 50));
+      } else {
+        // Markers taken from the front and added at the back in turn, which
+        // uses up the room behind the table.
+        for (int n = pick(1, 300); n > 0 && table.Count() > 0; --n) {
+          table.RemoveMarkerAt(1);
+          table.AddMarker(static_cast<MarkerClass>(pick(0, 3)), pick(-50, width + 50), pick(-50, height + 50));
+        }
+      }
       break;
-    }
   }
 }
 
