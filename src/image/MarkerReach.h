@@ -1,6 +1,6 @@
 // How far the markers reach to the right and to the bottom, kept up to date
-// after each change in work that follows the number of positions changed
-// rather than the size of the table.
+// after each change in work that follows the number of positions (or, when
+// following the table, of slots) changed rather than the size of the table.
 #pragma once
 
 #include <climits>
