@@ -52,10 +52,16 @@ void MarkerReach::Follow(const MarkerTable& table) {
   following_ = true;
   version_ = table.Version();
   if (!changed) {
+    // Every node is written once: the leaves, then the nodes above them.
     leaves_ = table.SlotCount();
-    tree_.assign(2 * leaves_, Edges{});
-    for (std::uint32_t slot = table.FirstSlot(); table.InUse(slot); ++slot)
-      tree_[leaves_ + slot] = Of(table.AtSlot(slot));
+    tree_.resize(2 * leaves_);
+    const std::size_t first = table.FirstSlot();
+    const std::size_t end = first + table.Count();
+    std::fill(tree_.begin() + static_cast<std::ptrdiff_t>(leaves_),
+              tree_.begin() + static_cast<std::ptrdiff_t>(leaves_ + first), Edges{});
+    for (std::size_t slot = first; slot < end; ++slot)
+      tree_[leaves_ + slot] = Of(table.AtSlot(static_cast<std::uint32_t>(slot)));
+    std::fill(tree_.begin() + static_cast<std::ptrdiff_t>(leaves_ + end), tree_.end(), Edges{});
     for (std::size_t node = leaves_; node-- > 1;) Combine(node);
     return;
   }

@@ -55,13 +55,18 @@ SlotRange Slots(std::size_t first, std::size_t count) {
   return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(first + count - 1)};
 }
 
-// Changes in a row whose slots together span fewer than this many are logged
-// as one, so a drag or a run of clicks does not push older changes out.
+// Changes in a row whose slots touch, or together span fewer than this many,
+// are logged as one, so a drag, a run of clicks or an import does not push
+// older changes out.
 constexpr std::uint32_t kJoinSpan = 64;
 
 // Markers that may move to the side with room even though the other side is
 // shorter, rather than laying out the whole table anew.
 constexpr std::size_t kFewToMove = 256;
+
+// A new layout gives twice the markers' room up to this many slots (a full
+// table and a quarter more), which the slot-keyed views are built over.
+constexpr std::size_t kMostRoom = MarkerTable::kCapacity + MarkerTable::kCapacity / 4;
 
 }  // namespace
 
@@ -69,7 +74,10 @@ void MarkerTable::Changed(SlotRange slots, bool all) {
   const std::uint64_t from = version_++;
   SlotChange* newest = logSize_ > 0 ? &log_[(logHead_ + logSize_ - 1) % kLogLength] : nullptr;
   const SlotRange joined = newest ? Join(newest->Slots, slots) : slots;
-  if (newest && !all && !newest->All && (slots.Empty() || joined.Last - joined.First < kJoinSpan)) {
+  const bool joins = newest && !all && !newest->All &&
+                     (slots.Empty() || newest->Slots.Empty() || joined.Last - joined.First < kJoinSpan ||
+                      (slots.First <= newest->Slots.Last + 1 && newest->Slots.First <= slots.Last + 1));
+  if (joins) {
     newest->To = version_;
     newest->Slots = joined;
   } else {
@@ -126,9 +134,9 @@ std::size_t MarkerTable::Open(std::size_t index, std::size_t n, SlotRange& touch
   // (appending is the common case). Markers taken from the front and put at
   // the back in turn come here once every many changes.
   const std::size_t total = count + n;
-  const std::size_t capacity = std::max<std::size_t>({2 * total, 64, store_.size()});
+  const std::size_t capacity = std::max<std::size_t>({total + 64, std::min(2 * total, kMostRoom), store_.size()});
   const std::size_t first = (capacity - total) / 4;
-  std::vector<Marker> store(capacity);
+  MarkerRoom store(capacity);
   std::copy(at(begin_), at(begin_ + index), store.begin() + static_cast<std::ptrdiff_t>(first));
   std::copy(at(begin_ + index), at(end_), store.begin() + static_cast<std::ptrdiff_t>(first + index + n));
   store_.swap(store);
@@ -151,8 +159,12 @@ void MarkerTable::Close(std::size_t index, std::size_t n, SlotRange& touched) {
     touched = Join(touched, Slots(begin_ + index, count - index));
     end_ -= n;
   }
-  // An empty table starts again with room on both sides.
-  if (begin_ == end_) begin_ = end_ = store_.size() / 4;
+  if (begin_ == end_) begin_ = end_ = EmptyStart();
+}
+
+std::size_t MarkerTable::EmptyStart() const {
+  // Most room behind, where clicks and imports add markers; a little in front.
+  return std::min<std::size_t>(store_.size() / 4, kFewToMove);
 }
 
 void MarkerTable::SetCounter(MarkerClass cls, std::uint16_t value) {
@@ -167,7 +179,12 @@ void MarkerTable::AddMarker(MarkerClass cls, std::int32_t x, std::int32_t y) {
   const Marker marker = PlacedMarker(cls, x, y, size, extent);
   SlotRange touched;
   bool all = false;
-  store_[Open(Count(), 1, touched, all)] = marker;
+  if (end_ < store_.size()) {
+    touched = Slots(end_, 1);
+    store_[end_++] = marker;
+  } else {
+    store_[Open(Count(), 1, touched, all)] = marker;
+  }
   SetCounter(cls, static_cast<std::uint16_t>(Counter(cls) + 1));
   Changed(touched, all);
 }
@@ -191,7 +208,7 @@ void MarkerTable::RemoveLastMarker() {
 
 void MarkerTable::ClearMarkers() {
   const SlotRange touched = Slots(begin_, end_ - begin_);
-  begin_ = end_ = store_.size() / 4;
+  begin_ = end_ = EmptyStart();
   for (int i = 0; i < kClassCount; ++i) SetCounter(static_cast<MarkerClass>(i), 0);
   Changed(touched);
 }

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <vector>
@@ -44,6 +46,30 @@ class MarkerTableObserver {
   virtual void CounterChanged(MarkerClass cls, std::uint16_t value) = 0;
   // Markers were added, removed, moved or resized.
   virtual void MarkersChanged() = 0;
+};
+
+// Room for markers that is written only where markers are put: the spare
+// room of a new layout costs nothing until used.
+class MarkerRoom {
+ public:
+  MarkerRoom() = default;
+  explicit MarkerRoom(std::size_t size)
+      : data_(size > 0 ? static_cast<Marker*>(::operator new(size * sizeof(Marker))) : nullptr), size_(size) {}
+  Marker* begin() const { return data_.get(); }
+  Marker* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+  Marker& operator[](std::size_t i) const { return data_.get()[i]; }
+  void swap(MarkerRoom& other) noexcept {
+    data_.swap(other.data_);
+    std::swap(size_, other.size_);
+  }
+
+ private:
+  struct Free {
+    void operator()(Marker* p) const { ::operator delete(p); }
+  };
+  std::unique_ptr<Marker, Free> data_;
+  std::size_t size_ = 0;
 };
 
 // Slots First..Last of a table (none when First > Last).
@@ -125,6 +151,8 @@ class MarkerTable {
   // first new place and widens `touched` by every slot whose marker moved.
   // Sets `all` when it had to move every marker to new slots.
   std::size_t Open(std::size_t index, std::size_t n, SlotRange& touched, bool& all);
+  // Where an empty table starts in its room.
+  std::size_t EmptyStart() const;
   // Takes out the `n` markers from `index` on, moving the shorter side.
   void Close(std::size_t index, std::size_t n, SlotRange& touched);
 
@@ -134,7 +162,7 @@ class MarkerTable {
   // The markers lie in store_[begin_, end_), with room on both sides, so that
   // taking out or putting in near either end moves only the few markers
   // between the place and that end.
-  std::vector<Marker> store_;
+  MarkerRoom store_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::array<std::uint16_t, kClassCount> counters_{};
