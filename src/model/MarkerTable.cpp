@@ -55,9 +55,9 @@ SlotRange Slots(std::size_t first, std::size_t count) {
   return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(first + count - 1)};
 }
 
-// Changes in a row whose slots touch, or together span fewer than this many,
-// are logged as one, so a drag, a run of clicks or an import does not push
-// older changes out.
+// Changes in a row whose slots together span fewer than this many, or touch
+// while no view looks, are logged as one, so a drag, a run of clicks or an
+// import does not push older changes out.
 constexpr std::uint32_t kJoinSpan = 64;
 
 // Markers that may move to the side with room even though the other side is
@@ -74,9 +74,13 @@ void MarkerTable::Changed(SlotRange slots, bool all) {
   const std::uint64_t from = version_++;
   SlotChange* newest = logSize_ > 0 ? &log_[(logHead_ + logSize_ - 1) % kLogLength] : nullptr;
   const SlotRange joined = newest ? Join(newest->Slots, slots) : slots;
+  // A change joins a wide entry only while no view has read it; a view that
+  // has would otherwise be handed the whole entry again for a small change.
+  const bool touches = !slots.Empty() && newest && !newest->Slots.Empty() &&
+                       slots.First <= newest->Slots.Last + 1 && newest->Slots.First <= slots.Last + 1;
   const bool joins = newest && !all && !newest->All &&
-                     (slots.Empty() || newest->Slots.Empty() || joined.Last - joined.First < kJoinSpan ||
-                      (slots.First <= newest->Slots.Last + 1 && newest->Slots.First <= slots.Last + 1));
+                     ((!slots.Empty() && joined.Last - joined.First < kJoinSpan) || (!read_ && (touches || slots.Empty())));
+  read_ = false;
   if (joins) {
     newest->To = version_;
     newest->Slots = joined;
@@ -91,6 +95,7 @@ void MarkerTable::Changed(SlotRange slots, bool all) {
 }
 
 std::optional<SlotRange> MarkerTable::SlotsChangedSince(std::uint64_t since) const {
+  read_ = true;
   if (since == version_) return SlotRange{};
   if (since > version_) return std::nullopt;
   SlotRange changed;

@@ -114,7 +114,10 @@ class MarkerTable {
   // All markers in table order (position 1 first).
   std::span<const Marker> Markers() const { return {store_.data() + begin_, end_ - begin_}; }
   // Bumped by every change, so views can cache what they derive from the table.
-  std::uint64_t Version() const { return version_; }
+  std::uint64_t Version() const {
+    read_ = true;
+    return version_;
+  }
 
   // Slots are where the table keeps its markers: positions 1..count are slots
   // FirstSlot()..FirstSlot() + count - 1, so slots order markers as positions
@@ -170,6 +173,8 @@ class MarkerTable {
   std::array<SlotChange, kLogLength> log_{};
   std::size_t logSize_ = 0;  // entries in use, the newest at log_[(logHead_ + logSize_ - 1) % kLogLength]
   std::size_t logHead_ = 0;
+  // A view read the version or the log since the log's newest entry was made.
+  mutable bool read_ = false;
 };
 
 // Centre of a marker (the centre rule: div truncates toward zero), in 32-bit

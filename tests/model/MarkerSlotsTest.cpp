@@ -156,5 +156,25 @@ TEST(MarkerTableSlots, TheFirstOfManyMarkersLeavesAndComesBackThroughOneSlot) {
   for (std::size_t i = 0; i < before.size(); ++i) ASSERT_TRUE(Same(table.Markers()[i], before[i]));
 }
 
+// What a view is told stays as small as the changes since it looked: a long
+// drag unseen is one slot, and a small change after an import the view has
+// seen is not told as the whole import again.
+TEST(MarkerTableSlots, AViewIsToldOfNoMoreSlotsThanChangedSinceItLooked) {
+  MarkerTable table([] { return 20; }, [] { return ImageExtent{625, 385}; });
+  for (int i = 0; i < 5000; ++i) table.AddMarker(MarkerClass::G, i % 625, i % 385);
+  std::uint64_t seen = table.Version();
+  table.RemoveMarkerAt(table.Count());
+  auto changed = table.SlotsChangedSince(seen);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->First, changed->Last);
+
+  seen = table.Version();
+  for (int step = 0; step < 500; ++step) table.MoveMarker(7, step, step);
+  changed = table.SlotsChangedSince(seen);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->First, changed->Last);
+  EXPECT_EQ(changed->First, table.FirstSlot() + 6);
+}
+
 }  // namespace
 }  // namespace punctara
