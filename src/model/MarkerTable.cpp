@@ -134,10 +134,11 @@ std::size_t MarkerTable::Open(std::size_t index, std::size_t n, SlotRange& touch
     end_ += n;
     return begin_ + index;
   }
-  // No room on the side that should move: every marker moves into a store at
-  // least twice their number, with a quarter of the spare room in front
-  // (appending is the common case). Markers taken from the front and put at
-  // the back in turn come here once every many changes.
+  // No room on the side that should move: every marker moves into a store of
+  // twice their number (but at most a full table and a quarter, and at least
+  // 64 to spare), with a quarter of the spare room in front, since appending
+  // is the common case. Markers taken from the front and put at the back in
+  // turn come here once every many thousand changes.
   const std::size_t total = count + n;
   const std::size_t capacity = std::max<std::size_t>({total + 64, std::min(2 * total, kMostRoom), store_.size()});
   const std::size_t first = (capacity - total) / 4;
