@@ -107,6 +107,8 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // Space held down: a left drag pans the view instead of pointing.
   bool Panning() const { return panFrom_.has_value(); }
   void UpdateCursor(QPoint viewPoint);
+  // Posts the making of the reduced copies the picture's change left due.
+  void PrepareAfterPaint();
 
   Document& document_;
   CommandRunner runner_;
@@ -118,7 +120,8 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
 
   Zoom zoom_;
   ZoomedView zoomed_;
-  bool preparing_ = false;            // the reduced copies are due in idle time
+  bool copiesDue_ = false;            // the picture changed: its reduced copies are to be made
+  bool preparing_ = false;            // making them is posted for after the paint
   std::int64_t zoomWheel_ = 0;        // Control + wheel rotation not yet turned into steps
   std::int64_t horizontalWheel_ = 0;  // Shift + wheel rotation not yet scrolled
   bool spaceHeld_ = false;
