@@ -11,7 +11,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #endif
 
 #include "common/MemoryBudget.h"
@@ -21,11 +24,14 @@ namespace punctara {
 namespace {
 
 // Large stores are mapped from the system directly and filled with pages in
-// one call before the decoder writes them: a 24-megapixel picture otherwise
-// takes some 18,000 page faults on its first write. They are not put on huge
-// pages: where the system compacts memory for them on demand (the usual
-// setting), a fragmented machine stalls for up to seconds in that
-// compaction.
+// one call rather than by some 18,000 page faults (a 24-megapixel picture) as
+// the decoder first writes them. Fresh pages cost the system about a
+// microsecond each (allocation, accounting, clearing), some 18 ms for such a
+// picture, so a second thread takes them ahead of the decoder, front to back,
+// while the decoder starts at once; where no thread can be had, the pages
+// are taken before the store is handed out. The store is not put on huge
+// pages: taking those has stalled for up to seconds (compaction on a
+// fragmented machine, the host's refill of freed memory under a hypervisor).
 //
 // The last large store freed is kept as a spare for the next large picture of
 // about its size, so that opening picture after picture does not take fresh
@@ -44,6 +50,33 @@ std::size_t PageRounded(std::size_t size) {
   return (size + page - 1) / page * page;
 }
 
+// Takes the pages of a fresh store on a thread of its own. Populating never
+// changes what the store holds, so the decoder may write it meanwhile; a page
+// the decoder reaches first is simply taken by its own fault. The store is
+// not unmapped before the thread has ended.
+class Populator {
+ public:
+  Populator(std::uint8_t* p, std::size_t length) {
+    try {
+      thread_ = std::thread([p, length] {
+        constexpr std::size_t kChunk = std::size_t{2} << 20;
+        for (std::size_t at = 0; at < length; at += kChunk)
+          if (::madvise(p + at, std::min(kChunk, length - at), MADV_POPULATE_WRITE) != 0) break;
+      });
+    } catch (const std::system_error&) {
+      ::madvise(p, length, MADV_POPULATE_WRITE);
+    }
+  }
+  ~Populator() {
+    if (thread_.joinable()) thread_.join();
+  }
+  Populator(const Populator&) = delete;
+  Populator& operator=(const Populator&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
 class LargeStores {
  public:
   static LargeStores& Instance() {
@@ -53,19 +86,28 @@ class LargeStores {
 
   std::shared_ptr<std::uint8_t[]> Allocate(std::size_t size) {
     const std::size_t length = PageRounded(size);
-    void* p = TakeSpare(length);
+    auto* p = static_cast<std::uint8_t*>(TakeSpare(length));
+    if (p != nullptr) return std::shared_ptr<std::uint8_t[]>(p, [this, length](std::uint8_t* q) { Release(q, length); });
+    p = static_cast<std::uint8_t*>(Map(length));
     if (p == nullptr) {
-      p = Map(length);
-      if (p == nullptr) {
-        // The spare may be what leaves no room.
-        DropSpare();
-        p = Map(length);
-      }
-      if (p == nullptr) throw std::bad_alloc();
-      ::madvise(p, length, MADV_POPULATE_WRITE);  // older systems refuse it and fault page by page
+      // The spare may be what leaves no room.
+      DropSpare();
+      p = static_cast<std::uint8_t*>(Map(length));
     }
-    return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(p),
-                                           [this, length](std::uint8_t* q) { Release(q, length); });
+    if (p == nullptr) throw std::bad_alloc();
+    std::shared_ptr<Populator> populator;
+    try {
+      populator = std::make_shared<Populator>(p, length);
+    } catch (...) {
+      ::munmap(p, length);
+      throw;
+    }
+    // Should this throw, it hands the store to the deleter, which waits for
+    // the thread.
+    return std::shared_ptr<std::uint8_t[]>(p, [this, length, populator](std::uint8_t* q) mutable {
+      populator.reset();
+      Release(q, length);
+    });
   }
 
  private:
