@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace punctara {
 
@@ -67,21 +68,26 @@ void PaintRow(std::uint8_t* row, std::int64_t left, const CircleRow& r, std::int
   }
 }
 
-void PaintRowAnyDepth(int bytes, std::uint8_t* row, std::int64_t left, const CircleRow& r, std::int64_t low,
-                      std::int64_t high, const PixelValue& fill, const PixelValue& outline) {
+// Calls paint with the pixel size as a compile-time constant, so every
+// depth gets its own unrolled copy of the painting loops; other sizes paint
+// nothing (and give a value-initialised result).
+template <class Paint>
+auto WithPixelBytes(int bytes, Paint paint) {
   switch (bytes) {
     case 1:
-      PaintRow<1>(row, left, r, low, high, fill, outline);
-      break;
+      return paint(std::integral_constant<int, 1>{});
     case 3:
-      PaintRow<3>(row, left, r, low, high, fill, outline);
-      break;
+      return paint(std::integral_constant<int, 3>{});
     case 4:
-      PaintRow<4>(row, left, r, low, high, fill, outline);
-      break;
+      return paint(std::integral_constant<int, 4>{});
     default:
-      break;
+      return decltype(paint(std::integral_constant<int, 4>{}))();
   }
+}
+
+void PaintRowAnyDepth(int bytes, std::uint8_t* row, std::int64_t left, const CircleRow& r, std::int64_t low,
+                      std::int64_t high, const PixelValue& fill, const PixelValue& outline) {
+  WithPixelBytes(bytes, [&](auto depth) { PaintRow<decltype(depth)::value>(row, left, r, low, high, fill, outline); });
 }
 
 // A copy of n > 0 bytes from a sprite row. Rows of common markers are short,
@@ -137,19 +143,7 @@ void PaintZoomedSpan(std::uint8_t* row, std::int64_t x0, std::int64_t x1, std::i
 
 void PaintZoomedSpanAnyDepth(int bytes, std::uint8_t* row, std::int64_t x0, std::int64_t x1, std::int64_t fillFrom,
                              std::int64_t fillTo, const PixelValue& fill, const PixelValue& outline) {
-  switch (bytes) {
-    case 1:
-      PaintZoomedSpan<1>(row, x0, x1, fillFrom, fillTo, fill, outline);
-      break;
-    case 3:
-      PaintZoomedSpan<3>(row, x0, x1, fillFrom, fillTo, fill, outline);
-      break;
-    case 4:
-      PaintZoomedSpan<4>(row, x0, x1, fillFrom, fillTo, fill, outline);
-      break;
-    default:
-      break;
-  }
+  WithPixelBytes(bytes, [&](auto depth) { PaintZoomedSpan<decltype(depth)::value>(row, x0, x1, fillFrom, fillTo, fill, outline); });
 }
 
 // A zoomed marker only a few screen pixels wide (as below 100 %), pixel by
@@ -441,19 +435,11 @@ std::int64_t MarkerRaster::PaintZoomed(const RasterTarget& band, std::int64_t ba
       return 0;
     }
   }
-  if (endColumn - firstColumn <= kSmallSpan) {
-    switch (bytes) {
-      case 1:
-        return PaintSmall<1>(band, bandTop, firstRow, endRow, firstColumn, endColumn, left, top, size, table, columns,
-                             rows, fill, outline, cover, wordsPerRow);
-      case 3:
-        return PaintSmall<3>(band, bandTop, firstRow, endRow, firstColumn, endColumn, left, top, size, table, columns,
-                             rows, fill, outline, cover, wordsPerRow);
-      default:
-        return PaintSmall<4>(band, bandTop, firstRow, endRow, firstColumn, endColumn, left, top, size, table, columns,
-                             rows, fill, outline, cover, wordsPerRow);
-    }
-  }
+  if (endColumn - firstColumn <= kSmallSpan)
+    return WithPixelBytes(bytes, [&](auto depth) {
+      return PaintSmall<decltype(depth)::value>(band, bandTop, firstRow, endRow, firstColumn, endColumn, left, top, size, table,
+                                 columns, rows, fill, outline, cover, wordsPerRow);
+    });
   std::int64_t painted = 0;
   for (std::int64_t y = firstRow; y < endRow; ++y) {
     const std::int64_t imageRow = rows.ImageAt(static_cast<std::int32_t>(y)) - top;

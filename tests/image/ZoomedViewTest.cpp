@@ -11,24 +11,12 @@
 
 #include "image/DrawMarkers.h"
 #include "image/PixelRows.h"
+#include "support/PatternPicture.h"
 
 namespace punctara {
 namespace {
 
 constexpr Colour kGrey = 0x808080;
-
-// A picture whose pixels all differ from their neighbours, so any shift shows.
-Bitmap Pattern(std::int32_t width, std::int32_t height, int bits = 24) {
-  Bitmap b(width, height, bits);
-  for (std::int32_t y = 0; y < height; ++y)
-    for (std::int32_t x = 0; x < width; ++x) {
-      std::uint8_t* p = b.MutableRow(y) + x * (bits / 8);
-      p[0] = static_cast<std::uint8_t>(x * 7 + y);
-      p[1] = static_cast<std::uint8_t>(y * 5 + x);
-      p[2] = static_cast<std::uint8_t>(x ^ y);
-    }
-  return b;
-}
 
 // Smooth ramps in each channel, where a blend of a reduced copy's pixels stays
 // close to the exact mean.
@@ -114,7 +102,7 @@ TEST(ZoomedView, MarkersShowTheBurnedImageSampledAtEveryZoom) {
 // At an integer zoom the view of picture and markers is the saved image
 // scaled up by pixel replication, background beyond it.
 TEST(ZoomedView, IntegerZoomReplicatesTheSavedImage) {
-  const Bitmap picture = Pattern(40, 30);
+  const Bitmap picture = test::PatternPicture(40, 30);
   const std::vector<Marker> markers = SomeMarkers(12, 40, 30, 20, 3);
   Bitmap saved = picture;
   DrawMarkers(saved, markers);

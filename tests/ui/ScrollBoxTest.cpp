@@ -22,22 +22,10 @@
 
 #include "QtApp.h"
 #include "image/DrawMarkers.h"
+#include "support/PatternPicture.h"
 
 namespace punctara {
 namespace {
-
-// A picture whose pixels all differ from their neighbours, so any shift shows.
-Bitmap Pattern(std::int32_t width, std::int32_t height) {
-  Bitmap b(width, height, 24);
-  for (std::int32_t y = 0; y < height; ++y)
-    for (std::int32_t x = 0; x < width; ++x) {
-      std::uint8_t* p = b.MutableRow(y) + x * 3;
-      p[0] = static_cast<std::uint8_t>(x * 7 + y);
-      p[1] = static_cast<std::uint8_t>(y * 5 + x);
-      p[2] = static_cast<std::uint8_t>(x ^ y);
-    }
-  return b;
-}
 
 class ScrollBoxTest : public ::testing::Test {
  protected:
@@ -58,7 +46,7 @@ class ScrollBoxTest : public ::testing::Test {
     box->setFocus();
   }
 
-  void ShowPicture(std::int32_t width, std::int32_t height) { doc.ReplacePicture(Pattern(width, height)); }
+  void ShowPicture(std::int32_t width, std::int32_t height) { doc.ReplacePicture(test::PatternPicture(width, height)); }
 
   QWidget* View() const { return box->viewport(); }
 

@@ -26,22 +26,10 @@
 #include "Unit1.h"
 #include "image/DrawMarkers.h"
 #include "image/ImageFiles.h"
+#include "support/PatternPicture.h"
 
 namespace punctara {
 namespace {
-
-// A picture whose pixels all differ from their neighbours, so any shift shows.
-Bitmap Pattern(std::int32_t width, std::int32_t height) {
-  Bitmap b(width, height, 24);
-  for (std::int32_t y = 0; y < height; ++y)
-    for (std::int32_t x = 0; x < width; ++x) {
-      std::uint8_t* p = b.MutableRow(y) + x * 3;
-      p[0] = static_cast<std::uint8_t>(x * 7 + y);
-      p[1] = static_cast<std::uint8_t>(y * 5 + x);
-      p[2] = static_cast<std::uint8_t>(x ^ y);
-    }
-  return b;
-}
 
 Colour ColourOf(QRgb rgb) {
   return static_cast<Colour>(qRed(rgb)) | static_cast<Colour>(qGreen(rgb)) << 8 |
@@ -61,7 +49,7 @@ class ZoomNavigationTest : public ::testing::Test {
   void TearDown() override { form.reset(); }
 
   void ShowPicture(std::int32_t width, std::int32_t height) {
-    form->Doc().ReplacePicture(Pattern(width, height));
+    form->Doc().ReplacePicture(test::PatternPicture(width, height));
     QApplication::processEvents();
   }
   QWidget* View() const { return box->viewport(); }
@@ -373,7 +361,7 @@ TEST_F(ZoomNavigationTest, FilesAreTheSameWhateverTheZoomOfTheClicks) {
 
 TEST_F(ZoomNavigationTest, EveryOpenImageStartsAtActualSize) {
   Picture picture;
-  picture.Assign(Pattern(60, 40));
+  picture.Assign(test::PatternPicture(60, 40));
   const QString file = dir.filePath(QStringLiteral("p.bmp"));
   SaveImageFile(file.toStdString(), picture, {});
   for (int i = 0; i < 3; ++i) Key(Qt::Key_Plus, Qt::ControlModifier);
