@@ -11,10 +11,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <climits>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #endif
 
 #include "common/MemoryBudget.h"
@@ -53,28 +54,47 @@ std::size_t PageRounded(std::size_t size) {
 // Takes the pages of a fresh store on a thread of its own. Populating never
 // changes what the store holds, so the decoder may write it meanwhile; a page
 // the decoder reaches first is simply taken by its own fault. The store is
-// not unmapped before the thread has ended.
+// not unmapped before the thread has ended. The thread has a small stack and
+// allocates nothing, so it leaves no stack or heap arena behind that would
+// count against an address-space limit.
 class Populator {
  public:
-  Populator(std::uint8_t* p, std::size_t length) {
-    try {
-      thread_ = std::thread([p, length] {
-        constexpr std::size_t kChunk = std::size_t{2} << 20;
-        for (std::size_t at = 0; at < length; at += kChunk)
-          if (::madvise(p + at, std::min(kChunk, length - at), MADV_POPULATE_WRITE) != 0) break;
-      });
-    } catch (const std::system_error&) {
-      ::madvise(p, length, MADV_POPULATE_WRITE);
+  Populator(std::uint8_t* p, std::size_t length) : store_{p, length} {
+    pthread_attr_t attributes;
+    bool started = false;
+    if (::pthread_attr_init(&attributes) == 0) {
+      ::pthread_attr_setstacksize(&attributes, std::max<std::size_t>(PTHREAD_STACK_MIN, 64 * 1024));
+      started = ::pthread_create(&thread_, &attributes, &Populator::Run, &store_) == 0;
+      ::pthread_attr_destroy(&attributes);
     }
+    if (!started) Run(&store_);
+    running_ = started;
   }
   ~Populator() {
-    if (thread_.joinable()) thread_.join();
+    if (running_) ::pthread_join(thread_, nullptr);
   }
   Populator(const Populator&) = delete;
   Populator& operator=(const Populator&) = delete;
 
  private:
-  std::thread thread_;
+  struct Store {
+    std::uint8_t* Start;
+    std::size_t Length;
+  };
+
+  // Front to back, so the first rows are ready first; older systems refuse
+  // the advice, and the pages are then taken by faults as they are written.
+  static void* Run(void* argument) {
+    const Store& store = *static_cast<const Store*>(argument);
+    constexpr std::size_t kChunk = std::size_t{2} << 20;
+    for (std::size_t at = 0; at < store.Length; at += kChunk)
+      if (::madvise(store.Start + at, std::min(kChunk, store.Length - at), MADV_POPULATE_WRITE) != 0) break;
+    return nullptr;
+  }
+
+  Store store_;
+  pthread_t thread_{};
+  bool running_ = false;
 };
 
 class LargeStores {

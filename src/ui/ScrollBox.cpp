@@ -267,15 +267,16 @@ void ScrollBox::paintEvent(QPaintEvent*) {
 }
 
 void ScrollBox::PrepareAfterPaint() {
-  if (!copiesDue_ || preparing_) return;
+  if (!copiesDue_) return;
+  copiesDue_ = false;
+  if (preparing_) return;
   // Posted from the paint, the work runs on a later turn of the event loop,
   // after this frame has reached the screen.
   preparing_ = true;
   QTimer::singleShot(0, this, [this] {
     preparing_ = false;
-    if (!copiesDue_) return;
-    copiesDue_ = false;
-    zoomed_.Prepare(document_.Image1Picture().Peek());
+    // A picture that came after the paint waits for its own paint.
+    if (!copiesDue_) zoomed_.Prepare(document_.Image1Picture().Peek());
   });
 }
 
