@@ -11,10 +11,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <pthread.h>
-
-#include <algorithm>
-#include <climits>
 #include <mutex>
 #endif
 
@@ -25,14 +21,11 @@ namespace punctara {
 namespace {
 
 // Large stores are mapped from the system directly and filled with pages in
-// one call rather than by some 18,000 page faults (a 24-megapixel picture) as
-// the decoder first writes them. Fresh pages cost the system about a
-// microsecond each (allocation, accounting, clearing), some 18 ms for such a
-// picture, so a second thread takes them ahead of the decoder, front to back,
-// while the decoder starts at once; where no thread can be had, the pages
-// are taken before the store is handed out. The store is not put on huge
-// pages: taking those has stalled for up to seconds (compaction on a
-// fragmented machine, the host's refill of freed memory under a hypervisor).
+// one call before the decoder writes them: a 24-megapixel picture otherwise
+// takes some 18,000 page faults on its first write. They are not put on huge
+// pages: where the system compacts memory for them on demand (the usual
+// setting), a fragmented machine stalls for up to seconds in that
+// compaction.
 //
 // The last large store freed is kept as a spare for the next large picture of
 // about its size, so that opening picture after picture does not take fresh
@@ -51,52 +44,6 @@ std::size_t PageRounded(std::size_t size) {
   return (size + page - 1) / page * page;
 }
 
-// Takes the pages of a fresh store on a thread of its own. Populating never
-// changes what the store holds, so the decoder may write it meanwhile; a page
-// the decoder reaches first is simply taken by its own fault. The store is
-// not unmapped before the thread has ended. The thread has a small stack and
-// allocates nothing, so it leaves no stack or heap arena behind that would
-// count against an address-space limit.
-class Populator {
- public:
-  Populator(std::uint8_t* p, std::size_t length) : store_{p, length} {
-    pthread_attr_t attributes;
-    bool started = false;
-    if (::pthread_attr_init(&attributes) == 0) {
-      ::pthread_attr_setstacksize(&attributes, std::max<std::size_t>(PTHREAD_STACK_MIN, 64 * 1024));
-      started = ::pthread_create(&thread_, &attributes, &Populator::Run, &store_) == 0;
-      ::pthread_attr_destroy(&attributes);
-    }
-    if (!started) Run(&store_);
-    running_ = started;
-  }
-  ~Populator() {
-    if (running_) ::pthread_join(thread_, nullptr);
-  }
-  Populator(const Populator&) = delete;
-  Populator& operator=(const Populator&) = delete;
-
- private:
-  struct Store {
-    std::uint8_t* Start;
-    std::size_t Length;
-  };
-
-  // Front to back, so the first rows are ready first; older systems refuse
-  // the advice, and the pages are then taken by faults as they are written.
-  static void* Run(void* argument) {
-    const Store& store = *static_cast<const Store*>(argument);
-    constexpr std::size_t kChunk = std::size_t{2} << 20;
-    for (std::size_t at = 0; at < store.Length; at += kChunk)
-      if (::madvise(store.Start + at, std::min(kChunk, store.Length - at), MADV_POPULATE_WRITE) != 0) break;
-    return nullptr;
-  }
-
-  Store store_;
-  pthread_t thread_{};
-  bool running_ = false;
-};
-
 class LargeStores {
  public:
   static LargeStores& Instance() {
@@ -106,28 +53,19 @@ class LargeStores {
 
   std::shared_ptr<std::uint8_t[]> Allocate(std::size_t size) {
     const std::size_t length = PageRounded(size);
-    auto* p = static_cast<std::uint8_t*>(TakeSpare(length));
-    if (p != nullptr) return std::shared_ptr<std::uint8_t[]>(p, [this, length](std::uint8_t* q) { Release(q, length); });
-    p = static_cast<std::uint8_t*>(Map(length));
+    void* p = TakeSpare(length);
     if (p == nullptr) {
-      // The spare may be what leaves no room.
-      DropSpare();
-      p = static_cast<std::uint8_t*>(Map(length));
+      p = Map(length);
+      if (p == nullptr) {
+        // The spare may be what leaves no room.
+        DropSpare();
+        p = Map(length);
+      }
+      if (p == nullptr) throw std::bad_alloc();
+      ::madvise(p, length, MADV_POPULATE_WRITE);  // older systems refuse it and fault page by page
     }
-    if (p == nullptr) throw std::bad_alloc();
-    std::shared_ptr<Populator> populator;
-    try {
-      populator = std::make_shared<Populator>(p, length);
-    } catch (...) {
-      ::munmap(p, length);
-      throw;
-    }
-    // Should this throw, it hands the store to the deleter, which waits for
-    // the thread.
-    return std::shared_ptr<std::uint8_t[]>(p, [this, length, populator](std::uint8_t* q) mutable {
-      populator.reset();
-      Release(q, length);
-    });
+    return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(p),
+                                           [this, length](std::uint8_t* q) { Release(q, length); });
   }
 
  private:

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace punctara {
 namespace {
@@ -62,26 +61,6 @@ TEST(BitmapTest, CopiesOfALargeStoreDetachOnWrite) {
   EXPECT_EQ(copy.PixelColour(kWidth - 1, kHeight - 1), 0x000000FFu);
   original = Bitmap();  // its store becomes the spare; the copy keeps its own
   EXPECT_EQ(copy.PixelColour(kWidth - 1, kHeight - 1), 0x000000FFu);
-}
-
-// Fresh stores take their pages on a second thread while the caller already
-// writes them: nothing written may be lost or cleared. Several stores are
-// alive at once so that none of them is the spare of another.
-TEST(BitmapTest, AFreshLargeStoreKeepsWhatIsWrittenWhileItsPagesAreTaken) {
-  std::vector<Bitmap> bitmaps;
-  for (int i = 0; i < 3; ++i) {
-    bitmaps.push_back(Bitmap::ForOverwrite(kWidth + 1000 * i, kHeight, 24));
-    Bitmap& b = bitmaps.back();
-    // The last rows first, where the thread comes last, then the rest.
-    for (std::int32_t y = kHeight; y-- > 0;) std::memset(b.MutableRow(y), 0x40 + i, b.Stride());
-  }
-  for (int i = 0; i < 3; ++i) {
-    const Bitmap& b = bitmaps[static_cast<std::size_t>(i)];
-    const std::uint8_t* data = b.Data();
-    const auto expected = static_cast<std::uint8_t>(0x40 + i);
-    EXPECT_TRUE(std::all_of(data, data + b.Stride() * kHeight, [&](std::uint8_t v) { return v == expected; }))
-        << "store " << i;
-  }
 }
 
 }  // namespace
