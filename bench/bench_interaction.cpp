@@ -78,6 +78,8 @@ void BM_MoveEventAfterChange(benchmark::State& state) {
 BENCHMARK(BM_MoveEventAfterChange)->Unit(benchmark::kMicrosecond);
 
 // RemoveMarkerAt(1) of a full table (then one AddMarker to keep it full).
+// The markers creep towards the back of the table's room, which is laid out
+// anew now and then.
 void BM_RemoveMarkerAtFirst(benchmark::State& state) {
   Scene scene(false);
   for (auto _ : state) {
@@ -86,6 +88,29 @@ void BM_RemoveMarkerAtFirst(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RemoveMarkerAtFirst)->Unit(benchmark::kMicrosecond);
+
+// A marker taken out of a full table and put back at its place, as Undo puts
+// it back, at the first position, the middle one or the last; with
+// range(1), a pointer move after each change hit-tests the changed table.
+void BM_RemoveAndPutBack(benchmark::State& state) {
+  Scene scene(false);
+  const std::int32_t count = scene.table.Count();
+  const std::int32_t position = state.range(0) == 0 ? 1 : state.range(0) == 1 ? count / 2 : count;
+  const bool hitTest = state.range(1) != 0;
+  const Marker m = scene.table.At(position);
+  scene.pointer.Move({}, {300, 200});
+  for (auto _ : state) {
+    scene.table.RemoveMarkerAt(position);
+    if (hitTest) scene.pointer.Move({}, {300, 200});
+    scene.table.ReplaceMarkers(position, 0, std::span(&m, 1));
+    if (hitTest) scene.pointer.Move({}, {300, 200});
+  }
+  benchmark::DoNotOptimize(scene.host.readout);
+}
+BENCHMARK(BM_RemoveAndPutBack)
+    ->ArgNames({"where", "hit"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ResizeMarkers(benchmark::State& state) {
   Scene scene(false);

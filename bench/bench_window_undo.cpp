@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <chrono>
@@ -39,18 +40,31 @@ QApplication& App() {
   return *app;
 }
 
+// The first marker's centre when it lies apart from the others, so a right
+// click there hits it and not a later marker.
+constexpr int kApartX = 605;
+constexpr int kApartY = 365;
+
 // A marker text file of `count` markers spread over the 625 x 385 image
-// rectangle, imported through the window's command.
-QString WriteMarkerFile(const QTemporaryDir& dir, int count, unsigned seed) {
+// rectangle, imported through the window's command; with `firstApart`, the
+// first lies alone in the bottom right corner.
+QString WriteMarkerFile(const QTemporaryDir& dir, int count, unsigned seed, bool firstApart = false) {
   const QString path = dir.filePath(QStringLiteral("markers%1.txt").arg(seed));
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return path;
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> x(0, 625), y(0, 385), cls(0, 3);
   QByteArray text("; Color   X   Y\r\n");
-  for (int i = 0; i < count; ++i)
-    text += QByteArray(1, "RGBK"[cls(random)]) + ' ' + QByteArray::number(x(random)) + ' ' +
-            QByteArray::number(y(random)) + "\r\n";
+  for (int i = 0; i < count; ++i) {
+    int cx = x(random), cy = y(random);
+    if (firstApart && i == 0) {
+      cx = kApartX;
+      cy = kApartY;
+    } else if (firstApart) {
+      while (cx > kApartX - 30 && cy > kApartY - 30) cx = x(random), cy = y(random);
+    }
+    text += QByteArray(1, "RGBK"[cls(random)]) + ' ' + QByteArray::number(cx) + ' ' + QByteArray::number(cy) + "\r\n";
+  }
   file.write(text);
   return path;
 }
@@ -69,17 +83,17 @@ struct Window {
   NoMessages messages;
   std::unique_ptr<TForm1> form;
 
-  explicit Window(int count) {
+  explicit Window(int count, bool firstApart = false) {
     App();
     form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
     form->show();
     QApplication::processEvents();
-    if (count > 0) Import(count, 1);
+    if (count > 0) Import(count, 1, firstApart);
   }
   ~Window() { form.reset(); }
 
-  void Import(int count, unsigned seed) {
-    dialogs.fileName = WriteMarkerFile(dir, count, seed);
+  void Import(int count, unsigned seed, bool firstApart = false) {
+    dialogs.fileName = WriteMarkerFile(dir, count, seed, firstApart);
     form->FileOpenTextFile->trigger();
     QApplication::processEvents();
   }
@@ -124,7 +138,7 @@ void BM_ClearAllOfAFullTable(benchmark::State& state) {
 // `range(2)` markers in the table.
 enum SingleKind { kPlace, kRemoveLast, kRemoveFirst, kDrag };
 void BM_SingleMarker(benchmark::State& state) {
-  Window w(static_cast<int>(state.range(2)));
+  Window w(static_cast<int>(state.range(2)), true);
   Document& doc = w.form->Doc();
   switch (static_cast<SingleKind>(state.range(3))) {
     case kPlace:
@@ -142,6 +156,33 @@ void BM_SingleMarker(benchmark::State& state) {
       break;
   }
   w.Measure(state, state.range(0) == 0, state.range(1) != 0);
+}
+
+// A right click on the first marker of the table, through the view as the
+// user gives it (hit test, removal, undo step, the window's observers and
+// the repaint it asks for); the first marker is put back untimed.
+void BM_RightClickRemovesTheFirst(benchmark::State& state) {
+  Window w(static_cast<int>(state.range(0)), true);
+  QWidget* view = w.form->ScrollBox1->viewport();
+  const QPointF at = QPointF(w.form->ScrollBox1->ImageOrigin() + QPoint(kApartX, kApartY));
+  const auto send = [&](QEvent::Type type) {
+    QMouseEvent event(type, at, view->mapToGlobal(at), Qt::RightButton,
+                      type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+  };
+  const Marker first = w.form->Doc().Markers().At(1);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    w.form->EditUndoItem->trigger();
+  }
+  QApplication::processEvents();
+  // The click took the first marker, and Undo put it back.
+  if (w.form->Doc().Markers().Count() != state.range(0) || w.form->Doc().Markers().At(1).Left != first.Left)
+    state.SkipWithError("the right click did not remove the first marker");
 }
 
 void BulkArgs(benchmark::internal::Benchmark* b) {
@@ -162,6 +203,12 @@ void SingleArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ImportOfAFullTable)->Apply(BulkArgs);
 BENCHMARK(BM_ClearAllOfAFullTable)->Apply(BulkArgs);
 BENCHMARK(BM_SingleMarker)->Apply(SingleArgs);
+BENCHMARK(BM_RightClickRemovesTheFirst)
+    ->ArgName("markers")
+    ->Arg(1000)
+    ->Arg(65534)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace punctara

@@ -50,6 +50,15 @@ void ImageFileOutput::Write(const void* data, std::size_t size) {
   }
 }
 
+bool ImageFileOutput::Seekable() const { return file_->Seekable(); }
+
+void ImageFileOutput::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+  if (file_->WriteAt(offset, data, size) != 0) {
+    file_->Abort();
+    throw Error("Stream write error");
+  }
+}
+
 void ImageFileOutput::Commit() {
   if (file_->Commit() != 0) throw Error("Stream write error");
 }

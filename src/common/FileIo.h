@@ -41,6 +41,13 @@ class ImageFileOutput {
   ImageFileOutput& operator=(const ImageFileOutput&) = delete;
   // Throws Error "Stream write error" when a write fails.
   void Write(const void* data, std::size_t size);
+  // True when the file can be written anywhere (WriteAt): a regular file, not
+  // a device, FIFO or socket.
+  bool Seekable() const;
+  // Writes at `offset` from the start, before or past what was written, for
+  // formats that patch their headers at the end. Throws Error "Stream write
+  // error" when the write fails or the file is not Seekable.
+  void WriteAt(std::uint64_t offset, const void* data, std::size_t size);
   // Throws Error "Stream write error" when the file cannot be completed.
   void Commit();
 

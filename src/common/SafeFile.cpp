@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
 #include <vector>
 
 #include "common/FolderOf.h"
@@ -189,15 +190,22 @@ int SafeFile::OpenBeside(const std::string& target, const struct ::stat* old) {
   return 0;
 }
 
+std::size_t SafeFile::Allowed(std::size_t size, int& error) const {
+  if (written_ + size <= failAfter_) return size;
+  if (written_ >= failAfter_) {
+    error = failError_;
+    return 0;
+  }
+  return failAfter_ - written_;
+}
+
 int SafeFile::Write(const void* data, std::size_t size) {
   if (fd_ < 0) return EBADF;
   const auto* p = static_cast<const unsigned char*>(data);
   while (size > 0) {
-    std::size_t chunk = size;
-    if (written_ + chunk > failAfter_) {
-      if (written_ >= failAfter_) return failError_;
-      chunk = failAfter_ - written_;
-    }
+    int error = 0;
+    const std::size_t chunk = Allowed(size, error);
+    if (chunk == 0) return error;
     const ssize_t n = regular_ ? ::write(fd_, p, chunk) : WriteWithoutSigpipe(fd_, p, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -205,6 +213,29 @@ int SafeFile::Write(const void* data, std::size_t size) {
     }
     if (n == 0) return EIO;  // no progress and no error: never spin
     p += n;
+    size -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int SafeFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+  if (fd_ < 0) return EBADF;
+  if (!regular_) return ESPIPE;
+  const auto* p = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - size) return EFBIG;
+    int error = 0;
+    const std::size_t chunk = Allowed(size, error);
+    if (chunk == 0) return error;
+    const ssize_t n = ::pwrite(fd_, p, chunk, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;  // no progress and no error: never spin
+    p += n;
+    offset += static_cast<std::uint64_t>(n);
     size -= static_cast<std::size_t>(n);
     written_ += static_cast<std::size_t>(n);
   }

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace punctara {
@@ -32,6 +33,11 @@ class SafeFile {
   int Open(const std::string& target);
   // Appends bytes. Returns 0 or the errno of the failure (ENOSPC, ...).
   int Write(const void* data, std::size_t size);
+  // Writes bytes at `offset` from the start of the file, which may lie before
+  // what was written (to patch a header) or past it (the gap reads as zeros),
+  // without moving where Write appends. Only a regular file (Seekable) takes
+  // it; anything else fails with ESPIPE. Returns 0 or the errno of the failure.
+  int WriteAt(std::uint64_t offset, const void* data, std::size_t size);
   // Flushes the file to the disk and closes it; a temporary file is then
   // renamed over the target. Returns 0 or the errno of the first failure; on
   // failure a replaced target is unchanged.
@@ -42,14 +48,19 @@ class SafeFile {
 
   // True when the target is being written in place.
   bool InPlace() const { return inPlace_; }
+  // True when the file being written is a regular file, which WriteAt can
+  // write anywhere in; false for a device, FIFO or socket.
+  bool Seekable() const { return fd_ >= 0 && regular_; }
 
-  // Test seam: when set, Write fails with this errno once this many bytes
-  // have been written (simulates a full disk where no small file system exists).
+  // Test seam: when set, Write and WriteAt fail with this errno once this
+  // many bytes have been written in all (simulates a full disk where no small file system exists).
   void FailWritesAfter(std::size_t bytes, int error) { failAfter_ = bytes; failError_ = error; }
 
  private:
   int OpenInPlace(const std::string& path, bool regular);
   int OpenBeside(const std::string& target, const struct ::stat* old);
+  // How much of `size` the test seam lets through, or 0 with `error` set.
+  std::size_t Allowed(std::size_t size, int& error) const;
 
   int fd_ = -1;
   bool inPlace_ = false;

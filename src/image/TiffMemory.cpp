@@ -17,7 +17,37 @@ namespace {
 // it ask for more.
 constexpr tmsize_t kMaxSingleAllocation = tmsize_t{1} << 30;
 
+int OnError(TIFF*, void* report, const char*, const char* format, va_list args) {
+  auto& r = *static_cast<TiffReport*>(report);
+  if (r.FirstError.empty()) {
+    char text[160];
+    std::vsnprintf(text, sizeof text, format, args);
+    try {
+      r.FirstError = text;
+    } catch (...) {
+    }
+  }
+  return 1;  // handled: libtiff's global handler prints nothing
+}
+
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
 }  // namespace
+
+TIFF* OpenTiffClient(const char* mode, thandle_t handle, const TiffClientProcs& procs, TiffReport& report) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) {
+    report.OutOfMemory = true;
+    return nullptr;
+  }
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, &OnError, &report);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, &OnWarning, &report);
+  TIFF* tif = TIFFClientOpenExt("memory", mode, handle, procs.Read, procs.Write, procs.Seek, procs.Close, procs.Size,
+                                procs.Map, procs.Unmap, options);
+  TIFFOpenOptionsFree(options);
+  return tif;
+}
 
 TiffMemoryFile::TiffMemoryFile(std::span<const std::uint8_t> bytes) : data_(bytes.data()), size_(bytes.size()) {}
 
@@ -26,17 +56,7 @@ TiffMemoryFile::TiffMemoryFile() : writing_(true) {}
 TiffMemoryFile::~TiffMemoryFile() { std::free(buffer_); }
 
 TIFF* TiffMemoryFile::Open(const char* mode) {
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  if (!options) {
-    outOfMemory_ = true;
-    return nullptr;
-  }
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
-  TIFFOpenOptionsSetErrorHandlerExtR(options, &OnError, this);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, &OnWarning, this);
-  TIFF* tif = TIFFClientOpenExt("memory", mode, this, &Read, &Write, &Seek, &Close, &Size, &Map, &Unmap, options);
-  TIFFOpenOptionsFree(options);
-  return tif;
+  return OpenTiffClient(mode, this, {&Read, &Write, &Seek, &Close, &Size, &Map, &Unmap}, report_);
 }
 
 tmsize_t TiffMemoryFile::Read(thandle_t handle, void* out, tmsize_t count) {
@@ -63,7 +83,7 @@ tmsize_t TiffMemoryFile::Write(thandle_t handle, void* in, tmsize_t count) {
     }
     auto* grown = static_cast<std::uint8_t*>(std::realloc(f.buffer_, capacity));
     if (!grown) {
-      f.outOfMemory_ = true;
+      f.report_.OutOfMemory = true;
       return -1;
     }
     f.buffer_ = grown;
@@ -102,20 +122,5 @@ int TiffMemoryFile::Map(thandle_t handle, void** base, toff_t* size) {
 }
 
 void TiffMemoryFile::Unmap(thandle_t, void*, toff_t) {}
-
-int TiffMemoryFile::OnError(TIFF*, void* self, const char*, const char* format, va_list args) {
-  auto& f = *static_cast<TiffMemoryFile*>(self);
-  if (f.message_.empty()) {
-    char text[160];
-    std::vsnprintf(text, sizeof text, format, args);
-    try {
-      f.message_ = text;
-    } catch (...) {
-    }
-  }
-  return 1;  // handled: libtiff's global handler prints nothing
-}
-
-int TiffMemoryFile::OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace punctara

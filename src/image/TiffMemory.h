@@ -1,6 +1,6 @@
-// A TIFF file held in memory, opened through libtiff's client I/O: the
-// reader's view of a file's bytes and the writer's growing buffer, with the
-// first error libtiff reported.
+// libtiff's client I/O: opening a handle whose errors are kept rather than
+// printed, and a TIFF file held in memory (the reader's view of a file's
+// bytes, or the writer's growing buffer for targets that cannot seek).
 #pragma once
 
 #include <tiffio.h>
@@ -11,6 +11,28 @@
 #include <string>
 
 namespace punctara {
+
+// What one libtiff handle reported: its first error (warnings are dropped).
+struct TiffReport {
+  std::string FirstError;
+  bool OutOfMemory = false;  // the handle's options could not be made
+};
+
+// Callbacks of one client-I/O handle, as TIFFClientOpenExt takes them.
+struct TiffClientProcs {
+  TIFFReadWriteProc Read;
+  TIFFReadWriteProc Write;
+  TIFFSeekProc Seek;
+  TIFFCloseProc Close;
+  TIFFSizeProc Size;
+  TIFFMapFileProc Map;
+  TIFFUnmapFileProc Unmap;
+};
+
+// Opens `handle` with libtiff in `mode`, with a cap on what libtiff
+// allocates at once (so a hostile header cannot ask for more) and errors kept
+// in `report` instead of being printed. Returns nullptr when libtiff refuses.
+TIFF* OpenTiffClient(const char* mode, thandle_t handle, const TiffClientProcs& procs, TiffReport& report);
 
 class TiffMemoryFile {
  public:
@@ -28,9 +50,10 @@ class TiffMemoryFile {
   TIFF* Open(const char* mode);
 
   // The first error libtiff reported, or "".
-  const std::string& Message() const { return message_; }
+  const std::string& Message() const { return report_.FirstError; }
   // True when growing the write buffer failed.
-  bool OutOfMemory() const { return outOfMemory_; }
+  bool OutOfMemory() const { return report_.OutOfMemory; }
+  const TiffReport& Report() const { return report_; }
   // What was written.
   std::span<const std::uint8_t> Written() const { return {buffer_, size_}; }
 
@@ -42,8 +65,6 @@ class TiffMemoryFile {
   static toff_t Size(thandle_t);
   static int Map(thandle_t, void**, toff_t*);
   static void Unmap(thandle_t, void*, toff_t);
-  static int OnError(TIFF*, void*, const char*, const char*, va_list);
-  static int OnWarning(TIFF*, void*, const char*, const char*, va_list);
 
   const std::uint8_t* data_ = nullptr;  // what is read
   std::uint8_t* buffer_ = nullptr;      // what is written (malloc'd)
@@ -51,8 +72,7 @@ class TiffMemoryFile {
   std::size_t size_ = 0;
   std::size_t position_ = 0;
   bool writing_ = false;
-  bool outOfMemory_ = false;
-  std::string message_;
+  TiffReport report_;
 };
 
 }  // namespace punctara

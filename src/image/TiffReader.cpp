@@ -1,4 +1,5 @@
-// TIFF decoder for Open image: libtiff reading from memory, first page only.
+// TIFF decoder for Open image: libtiff reading the file block by block as it
+// needs it (or bytes held in memory), first page only, without mapping.
 //
 // Read directly, strip by strip or tile by tile: grey (1, 2, 4, 8 or 16 bits,
 // black or white as zero), palette (1, 2, 4 or 8 bits), RGB (8 or 16 bits),
@@ -37,9 +38,10 @@
 #include <vector>
 
 #include "common/Error.h"
-#include "common/FileIo.h"
 #include "image/Orientation.h"
 #include "image/SampleStretch.h"
+#include "image/SwapRedBlue.h"
+#include "image/TiffFileInput.h"
 #include "image/TiffMemory.h"
 
 namespace punctara {
@@ -56,8 +58,8 @@ struct TiffCloser {
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
-[[noreturn]] void Fail(const char* what, const TiffMemoryFile& file, const char* fallback) {
-  const std::string& detail = file.Message().empty() ? std::string(fallback) : file.Message();
+[[noreturn]] void Fail(const char* what, const TiffReport& file, const char* fallback) {
+  const std::string& detail = file.FirstError.empty() ? std::string(fallback) : file.FirstError;
   throw Error(std::string(what) + (detail.empty() ? "" : ": " + detail));
 }
 
@@ -168,6 +170,8 @@ class SmallSampleConverter {
     if (layout_.Separate && layout_.Type == Kind::Rgb) {
       out += 2 - plane;
       for (std::uint32_t x = 0; x < count; ++x, out += 3) *out = in[x];
+    } else if (layout_.Type == Kind::Rgb && step == 3) {
+      CopySwappingRedBlue(in, out, count);
     } else if (layout_.Type == Kind::Rgb) {
       for (std::uint32_t x = 0; x < count; ++x, in += step, out += 3) {
         out[0] = in[2];
@@ -250,7 +254,7 @@ bool ForEachRowPiece(TIFF* tif, const Layout& l, std::vector<std::uint8_t>& bloc
 }
 
 // Reads the layouts the direct path does not, through libtiff's RGBA reader.
-Bitmap ReadThroughRgba(TIFF* tif, const TiffMemoryFile& file, const Layout& l, ProgressMeter& meter) {
+Bitmap ReadThroughRgba(TIFF* tif, const TiffReport& file, const Layout& l, ProgressMeter& meter) {
   char reason[1024] = {};
   if (!TIFFRGBAImageOK(tif, reason)) throw Error(std::string(kNotSupported) + (reason[0] ? std::string(": ") + reason : ""));
   TIFFRGBAImage image{};
@@ -282,7 +286,7 @@ Bitmap ReadThroughRgba(TIFF* tif, const TiffMemoryFile& file, const Layout& l, P
   return bitmap;
 }
 
-Bitmap ReadDirectly(TIFF* tif, const TiffMemoryFile& file, const Layout& l, ProgressMeter& meter) {
+Bitmap ReadDirectly(TIFF* tif, const TiffReport& file, const Layout& l, ProgressMeter& meter) {
   const auto width = static_cast<std::int32_t>(l.Width), height = static_cast<std::int32_t>(l.Height);
   Bitmap bitmap;
   std::vector<std::uint8_t> block;
@@ -340,27 +344,25 @@ bool HasTiffHeader(std::span<const std::uint8_t> b) {
   return false;
 }
 
-}  // namespace
-
-Bitmap DecodeTiff(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
-  if (!HasTiffHeader(bytes)) throw Error(std::string(kNotValid) + ": no TIFF header");
-  TiffMemoryFile file(bytes);
-  TiffHandle tif(file.Open("r"));
+// Decodes the first page of an opened file of `fileSize` bytes; `opened` is
+// null when libtiff refused it.
+Bitmap Decode(TIFF* opened, const TiffReport& file, std::uint64_t fileSize, ProgressSink* progress) {
+  TiffHandle tif(opened);
   if (!tif) {
-    if (file.OutOfMemory()) throw Error(kOutOfMemory);
+    if (file.OutOfMemory) throw Error(kOutOfMemory);
     Fail(kNotValid, file, "no readable first page");
   }
   Layout layout = ReadLayout(tif.get());
   if (layout.Width == 0 || layout.Height == 0) Fail(kNotValid, file, "no picture");
   if (layout.Width > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ||
       layout.Height > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ||
-      std::uint64_t{layout.Width} * layout.Height / kPixelsPerByte > bytes.size()) {
+      std::uint64_t{layout.Width} * layout.Height / kPixelsPerByte > fileSize) {
     throw Error(std::string(kNotValid) + ": its size does not fit its data");
   }
   if (layout.BlockWidth == 0 || layout.BlockHeight == 0) Fail(kNotValid, file, "no strips or tiles");
   // One block is held at a time, so it meets the same bound as the picture;
   // so do the samples of a pixel, which widen each block.
-  if (std::uint64_t{layout.BlockWidth} * layout.BlockHeight / kPixelsPerByte > bytes.size()) {
+  if (std::uint64_t{layout.BlockWidth} * layout.BlockHeight / kPixelsPerByte > fileSize) {
     throw Error(std::string(kNotValid) + ": its tiles do not fit its data");
   }
   if (layout.Samples > kMaxSamples) throw Error(std::string(kNotSupported) + ": too many samples per pixel");
@@ -375,14 +377,27 @@ Bitmap DecodeTiff(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
   }
 }
 
+}  // namespace
+
+Bitmap DecodeTiff(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
+  if (!HasTiffHeader(bytes)) throw Error(std::string(kNotValid) + ": no TIFF header");
+  TiffMemoryFile file(bytes);
+  return Decode(file.Open("rm"), file.Report(), bytes.size(), progress);
+}
+
 Bitmap ReadTiffFile(const std::string& path, ProgressSink* progress) {
-  FileBytes bytes;
-  try {
-    bytes = ReadWholeFile(path);
-  } catch (const std::bad_alloc&) {
-    throw Error(kOutOfMemory);
+  TiffFileInput file(path);
+  std::uint8_t header[8];
+  if (!HasTiffHeader({header, file.ReadStart(header, sizeof header)})) {
+    if (file.ReadFailed()) throw Error("Stream read error");
+    throw Error(std::string(kNotValid) + ": no TIFF header");
   }
-  return DecodeTiff(bytes.View(), progress);
+  try {
+    return Decode(file.Open(), file.Report(), file.Size(), progress);
+  } catch (const Error&) {
+    if (file.ReadFailed()) throw Error("Stream read error");
+    throw;
+  }
 }
 
 }  // namespace punctara

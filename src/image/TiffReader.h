@@ -1,4 +1,4 @@
-// Reads TIFF files for Open image through libtiff, from memory.
+// Reads TIFF files for Open image through libtiff.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,8 @@ namespace punctara {
 // or "Out of memory". Reports the rows decoded to `progress`, when given.
 Bitmap DecodeTiff(std::span<const std::uint8_t> bytes, ProgressSink* progress = nullptr);
 
-// Reads the whole file and decodes it; "Cannot open file <path>" when it
-// cannot be opened.
+// Reads the file and decodes it, a block at a time; "Cannot open file <path>"
+// when it cannot be opened, "Stream read error" when reading it fails.
 Bitmap ReadTiffFile(const std::string& path, ProgressSink* progress = nullptr);
 
 }  // namespace punctara

@@ -3,9 +3,11 @@
 // one), orientation top-left, no resolution. Files whose pixels would pass
 // 2 GB are written as BigTIFF, whose offsets do not run out.
 //
-// libtiff seeks back to patch offsets, so the file is built in memory and
-// written in one piece; the target is opened first, so an unwritable target
-// fails at once. 8- and 32-bit bitmaps are converted to 24 bits on a copy.
+// The target is opened first, so an unwritable target fails at once. A
+// regular file is written strip by strip as libtiff compresses; libtiff seeks
+// back to patch offsets, so a device, FIFO or socket, which cannot seek, gets
+// the file built in memory and written in one piece. 8- and 32-bit bitmaps are
+// converted to 24 bits on a copy.
 #include "image/TiffWriter.h"
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 
 #include "common/Error.h"
 #include "image/ConvertTo24.h"
+#include "image/SwapRedBlue.h"
+#include "image/TiffFileOutput.h"
 #include "image/TiffMemory.h"
 
 namespace punctara {
@@ -48,18 +52,19 @@ bool Encode(TIFF* tif, const Bitmap& pixels, ProgressMeter& meter) {
   for (std::uint32_t y0 = 0; y0 < height; y0 += rowsPerStrip) {
     const std::uint32_t rows = std::min(rowsPerStrip, height - y0);
     std::uint8_t* out = strip.data();
-    for (std::uint32_t y = y0; y < y0 + rows; ++y) {
-      const std::uint8_t* in = pixels.Row(static_cast<std::int32_t>(y));
-      for (std::uint32_t x = 0; x < width; ++x, in += 3, out += 3) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-      }
+    for (std::uint32_t y = y0; y < y0 + rows; ++y, out += rowBytes) {
+      CopySwappingRedBlue(pixels.Row(static_cast<std::int32_t>(y)), out, width);
     }
     if (TIFFWriteEncodedStrip(tif, y0 / rowsPerStrip, strip.data(), static_cast<tmsize_t>(rows * rowBytes)) < 0) return false;
     meter.Advance(y0 + rows);
   }
   return TIFFFlush(tif) != 0;
+}
+
+// What a failure libtiff reported becomes.
+[[noreturn]] void Fail(bool outOfMemory, const std::string& message) {
+  if (outOfMemory || message.empty()) throw Error("Out of memory");
+  throw Error("Cannot write TIFF image: " + message);
 }
 
 }  // namespace
@@ -70,19 +75,27 @@ void WriteTiffFile(const std::string& path, const Bitmap& bitmap, const SafeFile
     out.Commit();
     return;
   }
-  TiffMemoryFile file;
   try {
     Bitmap pixels = bitmap;  // shares the pixels unless a conversion is needed
     ConvertTo24(pixels);
     const bool big = std::uint64_t{pixels.Stride()} * static_cast<std::uint64_t>(pixels.Height()) >= kClassicLimit;
-    std::unique_ptr<TIFF, TiffCloser> tif(file.Open(big ? "w8" : "w"));
+    const char* mode = big ? "w8" : "w";
     ProgressMeter meter(progress, static_cast<std::uint64_t>(pixels.Height()));
-    if (!tif || !Encode(tif.get(), pixels, meter)) {
-      if (file.OutOfMemory() || file.Message().empty()) throw Error("Out of memory");
-      throw Error("Cannot write TIFF image: " + file.Message());
+    if (out.Seekable()) {
+      TiffFileOutput file(out);
+      std::unique_ptr<TIFF, TiffCloser> tif(file.Open(mode));
+      const bool encoded = tif && Encode(tif.get(), pixels, meter);
+      tif.reset();
+      const bool written = file.Finish();
+      if (file.WriteFailed()) throw Error("Stream write error");
+      if (!encoded || !written) Fail(file.OutOfMemory(), file.Message());
+    } else {
+      TiffMemoryFile file;
+      std::unique_ptr<TIFF, TiffCloser> tif(file.Open(mode));
+      if (!tif || !Encode(tif.get(), pixels, meter)) Fail(file.OutOfMemory(), file.Message());
+      tif.reset();
+      out.Write(file.Written().data(), file.Written().size());
     }
-    tif.reset();
-    out.Write(file.Written().data(), file.Written().size());
     out.Commit();
     meter.Finish();
   } catch (const std::bad_alloc&) {

@@ -10,8 +10,8 @@
 
 namespace punctara {
 
-// Compresses the bitmap in memory and writes the file in one piece through a
-// temporary file renamed over the target. An empty bitmap gives a file of 0
+// Compresses the bitmap and writes the file through a temporary file renamed
+// over the target (see SafeFile for the targets written in place). An empty bitmap gives a file of 0
 // bytes, as for BMP and JPEG. Throws Error "Cannot create file <path>",
 // "Stream write error" or "Out of memory"; the previous file then stays as it
 // was. The seam lets tests make the writes fail. Reports the rows compressed

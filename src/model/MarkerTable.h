@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,6 +48,37 @@ class MarkerTableObserver {
   virtual void MarkersChanged() = 0;
 };
 
+// Room for markers that is written only where markers are put: the spare
+// room of a new layout costs nothing until used.
+class MarkerRoom {
+ public:
+  MarkerRoom() = default;
+  explicit MarkerRoom(std::size_t size)
+      : data_(size > 0 ? static_cast<Marker*>(::operator new(size * sizeof(Marker))) : nullptr), size_(size) {}
+  Marker* begin() const { return data_.get(); }
+  Marker* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+  Marker& operator[](std::size_t i) const { return data_.get()[i]; }
+  void swap(MarkerRoom& other) noexcept {
+    data_.swap(other.data_);
+    std::swap(size_, other.size_);
+  }
+
+ private:
+  struct Free {
+    void operator()(Marker* p) const { ::operator delete(p); }
+  };
+  std::unique_ptr<Marker, Free> data_;
+  std::size_t size_ = 0;
+};
+
+// Slots First..Last of a table (none when First > Last).
+struct SlotRange {
+  std::uint32_t First = 1;
+  std::uint32_t Last = 0;
+  bool Empty() const { return First > Last; }
+};
+
 class MarkerTable {
  public:
   static constexpr std::uint16_t kCapacity = 65535;
@@ -73,25 +107,74 @@ class MarkerTable {
   // capacity.
   void ReplaceMarkers(std::int32_t position, std::size_t removeCount, std::span<const Marker> insert);
 
-  std::uint16_t Count() const { return static_cast<std::uint16_t>(markers_.size()); }
+  std::uint16_t Count() const { return static_cast<std::uint16_t>(end_ - begin_); }
   std::uint16_t Counter(MarkerClass cls) const { return counters_[static_cast<std::size_t>(cls)]; }
   // The marker at position 1..count.
-  const Marker& At(std::int32_t position) const { return markers_[static_cast<std::size_t>(position - 1)]; }
+  const Marker& At(std::int32_t position) const { return store_[begin_ + static_cast<std::size_t>(position - 1)]; }
   // All markers in table order (position 1 first).
-  std::span<const Marker> Markers() const { return markers_; }
+  std::span<const Marker> Markers() const { return {store_.data() + begin_, end_ - begin_}; }
   // Bumped by every change, so views can cache what they derive from the table.
-  std::uint64_t Version() const { return version_; }
+  std::uint64_t Version() const {
+    read_ = true;
+    return version_;
+  }
+
+  // Slots are where the table keeps its markers: positions 1..count are slots
+  // FirstSlot()..FirstSlot() + count - 1, so slots order markers as positions
+  // do. A marker keeps its slot while it stays in the table and no change
+  // names its slot, so what a view derives from the table can be kept per
+  // slot and brought up to date from the slots a change names alone, however
+  // many positions moved (removing the first marker moves every later
+  // position but changes only the removed marker's slot).
+  std::uint32_t FirstSlot() const { return static_cast<std::uint32_t>(begin_); }
+  std::uint32_t SlotCount() const { return static_cast<std::uint32_t>(store_.size()); }
+  bool InUse(std::uint32_t slot) const { return slot >= begin_ && slot < end_; }
+  // The marker in a slot in use.
+  const Marker& AtSlot(std::uint32_t slot) const { return store_[slot]; }
+  // The slots whose marker changed, came or went after the table's version
+  // `since`; nothing when the table no longer knows (long ago, or every
+  // marker went to another slot), and then every slot counts as changed.
+  std::optional<SlotRange> SlotsChangedSince(std::uint64_t since) const;
 
  private:
-  void Changed();
+  // What one or more changes in a row did to the slots: the versions
+  // From + 1..To changed the slots in Slots, or moved every marker (All).
+  struct SlotChange {
+    std::uint64_t From = 0;
+    std::uint64_t To = 0;
+    SlotRange Slots;
+    bool All = false;
+  };
+  static constexpr std::size_t kLogLength = 16;
+
+  void Changed(SlotRange slots, bool all = false);
   void SetCounter(MarkerClass cls, std::uint16_t value);
+  // Makes room for `n` markers before the marker at `index` (0-based, up to
+  // count), moving the markers on the shorter side; returns the slot of the
+  // first new place and widens `touched` by every slot whose marker moved.
+  // Sets `all` when it had to move every marker to new slots.
+  std::size_t Open(std::size_t index, std::size_t n, SlotRange& touched, bool& all);
+  // Where an empty table starts in its room.
+  std::size_t EmptyStart() const;
+  // Takes out the `n` markers from `index` on, moving the shorter side.
+  void Close(std::size_t index, std::size_t n, SlotRange& touched);
 
   SizeSource markerSize_;
   ExtentSource imageExtent_;
   MarkerTableObserver* observer_ = nullptr;
-  std::vector<Marker> markers_;
+  // The markers lie in store_[begin_, end_), with room on both sides, so that
+  // taking out or putting in near either end moves only the few markers
+  // between the place and that end.
+  MarkerRoom store_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
   std::array<std::uint16_t, kClassCount> counters_{};
   std::uint64_t version_ = 0;
+  std::array<SlotChange, kLogLength> log_{};
+  std::size_t logSize_ = 0;  // entries in use, the newest at log_[(logHead_ + logSize_ - 1) % kLogLength]
+  std::size_t logHead_ = 0;
+  // A view read the version or the log since the log's newest entry was made.
+  mutable bool read_ = false;
 };
 
 // Centre of a marker (the centre rule: div truncates toward zero), in 32-bit

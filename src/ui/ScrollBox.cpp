@@ -139,7 +139,7 @@ ScrollBox::ScrollBox(Document& document, QWidget* parent)
   });
   new SmoothSteps(horizontalScrollBar());
   new SmoothSteps(verticalScrollBar());
-  reach_.Rebuild(document_.Markers().Markers());
+  reach_.Follow(document_.Markers());
   UpdateExtent();
   document_.Subscribe(*this);
 }
@@ -179,7 +179,7 @@ void ScrollBox::CancelCapture() { controller_->CancelCapture(); }
 void ScrollBox::DocumentChanged(const DocumentChange& change) {
   if (change.MarkersChanged()) {
     controller_->MarkersChanged();
-    reach_.Update(document_.Markers().Markers(), change.FirstMarker, change.LastMarker);
+    reach_.Follow(document_.Markers());
   }
   if (!change.MarkersChanged() && !change.Picture && !change.Extent) return;  // counters only
   if (change.Picture) {

@@ -1,4 +1,4 @@
-// Every writer (Save image as BMP and as JPEG, Save markers as a bitmap,
+// Every writer (Save image as BMP, JPEG, PNG and TIFF, Save markers as a bitmap,
 // Export markers to text) against every kind of thing a name can be: the
 // bytes reach the file the name leads to, and that file keeps its identity:
 // a link stays a link, a device node or FIFO stays what it was with its
@@ -69,6 +69,8 @@ struct Documents {
     return {
         {"Save image as BMP", "image.bmp", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
         {"Save image as JPEG", "image.jpg", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
+        {"Save image as PNG", "image.png", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
+        {"Save image as TIFF", "image.tif", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
         {"Save markers as a bitmap", "markers.bmp",
          [this](const std::string& p) { SaveMarkerBitmapFile(p, {64, 48}, markers); }},
         {"Export markers to text", "markers.txt", [this](const std::string& p) { WriteMarkerTextFile(p, table); }},

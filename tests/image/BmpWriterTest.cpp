@@ -1,6 +1,6 @@
 // Tests of the BMP encoder: header bytes for every kind of bitmap, row
-// layout, round trips through the reader, and writes that must not destroy
-// the file they replace.
+// layout, round trips through the reader, and targets that cannot be created or
+// written (the failures every writer shares are in WriterFailuresTest).
 #include "image/BmpWriter.h"
 
 #include <gtest/gtest.h>
@@ -186,18 +186,6 @@ TEST(BmpWriterTest, ReadOnlyTargetFailsAndStaysUnchanged) {
   EXPECT_EQ(message, "Cannot create file " + path);
   EXPECT_EQ(test::ReadBytes(path), (Bytes{9, 9, 9}));
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"locked.bmp"});
-}
-
-TEST(BmpWriterTest, FailedWriteKeepsThePreviousFileAndLeavesNoTemporaryFile) {
-  test::ScratchFolder folder;
-  const std::string path = folder / "kept.bmp";
-  test::WriteBytes(path, {7, 7});
-  for (std::size_t after : {0u, 10u, 100u, 5000u}) {
-    const auto failing = [after](SafeFile& f) { f.FailWritesAfter(after, ENOSPC); };
-    EXPECT_EQ(MessageOf([&] { WriteBmpFile(path, Counting(100, 100, 24), failing); }), "Stream write error") << after;
-    EXPECT_EQ(test::ReadBytes(path), (Bytes{7, 7}));
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.bmp"});
-  }
 }
 
 TEST(BmpWriterTest, FullDiskKeepsThePreviousFile) {

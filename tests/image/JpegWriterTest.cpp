@@ -1,6 +1,7 @@
 // Tests of the JPEG encoder: the stream parsed back with libjpeg (JFIF
 // fields, components, sampling, quality-90 tables, baseline), converted
-// inputs, and writes that must not destroy the file they replace.
+// inputs, and a picture too wide for JPEG (the failures every writer shares
+// are in WriterFailuresTest).
 #include "image/JpegWriter.h"
 
 #include <gtest/gtest.h>
@@ -129,26 +130,14 @@ TEST(JpegWriterTest, EmptyBitmapWritesZeroBytes) {
   EXPECT_TRUE(test::ReadBytes(path).empty());
 }
 
-TEST(JpegWriterTest, FailuresKeepThePreviousFile) {
+// The failures every writer shares are in WriterFailuresTest.
+TEST(JpegWriterTest, PictureTooWideForJpegKeepsThePreviousFile) {
   test::ScratchFolder folder;
   const std::string path = folder / "kept.jpg";
-  const std::string missing = folder / "none/out.jpg";
   test::WriteBytes(path, {7, 7});
-  const auto failing = [](SafeFile& f) { f.FailWritesAfter(100, ENOSPC); };
-  const struct {
-    const char* name;
-    std::function<void()> write;
-    std::string message;
-  } cases[] = {
-      {"write fails", [&] { WriteJpegFile(path, Quarters(24), failing); }, "Stream write error"},
-      {"too wide for JPEG", [&] { WriteJpegFile(path, Bitmap(70000, 1, 24)); }, "JPEG error #40"},
-      {"missing folder", [&] { WriteJpegFile(missing, Quarters(24)); }, "Cannot create file " + missing},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(MessageOf(c.write), c.message) << c.name;
-    EXPECT_EQ(test::ReadBytes(path), (JpegBytes{7, 7})) << c.name;
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.jpg"}) << c.name;
-  }
+  EXPECT_EQ(MessageOf([&] { WriteJpegFile(path, Bitmap(70000, 1, 24)); }), "JPEG error #40");
+  EXPECT_EQ(test::ReadBytes(path), (JpegBytes{7, 7}));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.jpg"});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "image/ViewRenderer.h"
+#include "support/RandomTableEdits.h"
 
 namespace punctara {
 namespace {
@@ -52,6 +53,36 @@ TEST(MarkerReach, FollowsEveryEditAsTheWholeTableWould) {
     ASSERT_EQ(kept.Width, counted.Width) << "step " << step;
     ASSERT_EQ(kept.Height, counted.Height) << "step " << step;
   }
+}
+
+// Kept by the table's slots, looked at after one change or after many, the
+// reach equals the reach counted over the whole table.
+TEST(MarkerReach, FollowingTheTableBySlotsAgreesWithTheWholeTable) {
+  std::int32_t size = 20;
+  MarkerTable table([&] { return size; }, [] { return ImageExtent{3000, 2000}; });
+  MarkerReach reach;
+  reach.Follow(table);
+  EXPECT_EQ(reach.Right(), MarkerReach::kNone);
+  const ImageExtent image{100, 80};
+  std::mt19937 random(3);
+  for (int step = 0; step < 6000; ++step) {
+    test::RandomTableEdit(table, size, random, 3000, 2000);
+    if (std::uniform_int_distribution<int>(0, 2)(random) != 0) continue;
+    reach.Follow(table);
+    const ContentSize kept = ContentExtent(image, reach);
+    const ContentSize counted = ContentExtent(image, table.Markers());
+    ASSERT_EQ(kept.Width, counted.Width) << "step " << step;
+    ASSERT_EQ(kept.Height, counted.Height) << "step " << step;
+  }
+  // The farthest marker leaving from the front, as removing the first marker does.
+  table.ClearMarkers();
+  table.AddMarker(MarkerClass::R, 2900, 1900);
+  for (int i = 0; i < 50; ++i) table.AddMarker(MarkerClass::G, 10, 10);
+  reach.Follow(table);
+  EXPECT_EQ(reach.Right(), 2900 - size / 2 + size);
+  table.RemoveMarkerAt(1);
+  reach.Follow(table);
+  EXPECT_EQ(reach.Right(), 10 - size / 2 + size);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Tests of the PNG encoder: the header libpng reads back (8-bit RGB, not
-// interlaced), pixels from every depth, progress, and failures that keep the
-// file they would replace.
+// interlaced), pixels from every depth and progress. The failures every
+// writer shares are in WriterFailuresTest.
 #include "image/PngWriter.h"
 
 #include <gtest/gtest.h>
@@ -79,29 +79,6 @@ TEST(PngWriterTest, ReportsTheRowsWrittenAndEmptyBitmapsWriteZeroBytes) {
   test::WriteBytes(folder / "empty.png", {1, 2, 3});
   WritePngFile(folder / "empty.png", Bitmap());
   EXPECT_TRUE(test::ReadBytes(folder / "empty.png").empty());
-}
-
-TEST(PngWriterTest, FailuresKeepThePreviousFile) {
-  test::ScratchFolder folder;
-  const std::string path = folder / "kept.png";
-  const std::string missing = folder / "none/out.png";
-  test::WriteBytes(path, {7, 7});
-  const struct {
-    const char* name;
-    std::function<void()> write;
-    std::string message;
-  } cases[] = {
-      {"write fails early", [&] { WritePngFile(path, Pattern(24), [](SafeFile& f) { f.FailWritesAfter(0, ENOSPC); }); },
-       "Stream write error"},
-      {"write fails late", [&] { WritePngFile(path, Pattern(24), [](SafeFile& f) { f.FailWritesAfter(50, ENOSPC); }); },
-       "Stream write error"},
-      {"missing folder", [&] { WritePngFile(missing, Pattern(24)); }, "Cannot create file " + missing},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(MessageOf(c.write), c.message) << c.name;
-    EXPECT_EQ(test::ReadBytes(path), (Bytes{7, 7})) << c.name;
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.png"}) << c.name;
-  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Tests of the TIFF encoder: the tags libtiff reads back (8-bit RGB, LZW,
-// strips of about 8 KB), pixels from every depth, progress, and failures that
-// keep the file they would replace.
+// strips of about 8 KB), pixels from every depth, progress, and a failure of
+// the header patch. The failures every writer shares are in
+// WriterFailuresTest; targets that cannot seek are in SaveTargetKindTest.
 #include "image/TiffWriter.h"
 
 #include <gtest/gtest.h>
@@ -92,25 +93,19 @@ TEST(TiffWriterTest, ReportsTheRowsWrittenAndEmptyBitmapsWriteZeroBytes) {
   EXPECT_TRUE(test::ReadBytes(folder / "empty.tif").empty());
 }
 
-TEST(TiffWriterTest, FailuresKeepThePreviousFile) {
+// libtiff patches the header's offset of the directory last, after the
+// whole file was written: that write failing must fail the save as well.
+TEST(TiffWriterTest, FailedHeaderPatchKeepsThePreviousFile) {
   test::ScratchFolder folder;
-  const std::string path = folder / "kept.tiff";
-  const std::string missing = folder / "none/out.tif";
+  const Bitmap source = Pattern(300, 200, 24);
+  WriteTiffFile(folder / "whole.tif", source);
+  const std::size_t size = test::ReadBytes(folder / "whole.tif").size();
+  const std::string path = folder / "kept.tif";
   test::WriteBytes(path, {7, 7});
-  const struct {
-    const char* name;
-    std::function<void()> write;
-    std::string message;
-  } cases[] = {
-      {"write fails", [&] { WriteTiffFile(path, Pattern(40, 30, 24), [](SafeFile& f) { f.FailWritesAfter(100, ENOSPC); }); },
-       "Stream write error"},
-      {"missing folder", [&] { WriteTiffFile(missing, Pattern(40, 30, 24)); }, "Cannot create file " + missing},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(MessageOf(c.write), c.message) << c.name;
-    EXPECT_EQ(test::ReadBytes(path), (Bytes{7, 7})) << c.name;
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.tiff"}) << c.name;
-  }
+  const auto failing = [size](SafeFile& f) { f.FailWritesAfter(size, ENOSPC); };
+  EXPECT_EQ(MessageOf([&] { WriteTiffFile(path, source, failing); }), "Stream write error");
+  EXPECT_EQ(test::ReadBytes(path), (Bytes{7, 7}));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"kept.tif", "whole.tif"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "image/Zoom.h"
+#include "support/RandomTableEdits.h"
 
 #include <functional>
 #include <random>
@@ -439,6 +440,36 @@ TEST(MarkerHitIndex, AgreesWithAPlainScan) {
     // A change of the table is seen at the next query.
     table.MoveMarker(1, 10000, 10000);
     EXPECT_EQ(index.TopmostAt(table, 10000, 10000), 1);
+  }
+}
+
+// After edits of every kind, queried after one edit or after many (the grid
+// then holds slots the table has changed since), the index still agrees with
+// a plain topmost-first scan.
+TEST(MarkerHitIndex, AgreesWithAPlainScanBetweenEdits) {
+  std::mt19937 random(9);
+  std::int32_t size = 20;
+  MarkerTable table([&] { return size; }, [] { return ImageExtent{400, 300}; });
+  std::uniform_int_distribution<int> x(-60, 460), y(-60, 360);
+  MarkerHitIndex index;
+  for (int step = 0; step < 3000; ++step) {
+    test::RandomTableEdit(table, size, random, 400, 300);
+    for (int q = std::uniform_int_distribution<int>(0, 1)(random) ? 0 : 20; q > 0; --q) {
+      // Half the queries on a marker's own square, where hits are.
+      std::int64_t px = x(random), py = y(random);
+      if (table.Count() > 0 && q % 2 == 0) {
+        const Marker& m = table.At(std::uniform_int_distribution<int>(1, table.Count())(random));
+        px = m.Left + m.Width / 3;
+        py = m.Top + m.Height / 2;
+      }
+      std::int32_t expected = 0;
+      for (std::int32_t p = table.Count(); p >= 1 && expected == 0; --p) {
+        const Marker& m = table.At(p);
+        if (m.Left <= px && px < std::int64_t{m.Left} + m.Width && m.Top <= py && py < std::int64_t{m.Top} + m.Height)
+          expected = p;
+      }
+      ASSERT_EQ(index.TopmostAt(table, px, py), expected) << "step " << step << " at " << px << "," << py;
+    }
   }
 }
 
