@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -284,16 +285,27 @@ void BM_WindowRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowRepaint)->ArgName("packed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// The process's CPU time in milliseconds.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // Open image of a 24-megapixel colour JPEG from the menu entry to the end of
-// the repaint: into a fresh window (replacing 0), or replacing the same
-// picture shown before (replacing 1). After the first iteration the process
-// has freed a picture before, whose memory the next one reuses; a run of one
-// iteration of replacing 0 times the first open of a process, whose picture
-// takes fresh memory from the system (compare_window_open.sh does both).
+// the repaint that shows it: into a fresh window (replacing 0), or replacing
+// the same picture shown before (replacing 1). After the first iteration the
+// process has freed a picture before, whose memory the next one reuses; a run
+// of one iteration of replacing 0 times the first open of a process, whose
+// picture takes fresh memory from the system (compare_window_open.sh does
+// both). The work the window leaves for after that repaint (the reduced
+// copies for zooming out) is run outside the timing and reported as the
+// counter after_ms: CPU milliseconds per open.
 void BM_WindowOpenImage(benchmark::State& state) {
   const std::string& photo = PhotoJpeg();
   const bool replacing = state.range(0) != 0;
   std::unique_ptr<Window> window;
+  double afterMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (!replacing || !window) {
@@ -302,12 +314,19 @@ void BM_WindowOpenImage(benchmark::State& state) {
       if (replacing) {
         window->Trigger(window->form->FileOpenItem, photo);
         Window::Settle();
+        Window::Settle();
       }
     }
     state.ResumeTiming();
     window->Trigger(window->form->FileOpenItem, photo);
     Window::Settle();
+    state.PauseTiming();
+    const double before = ProcessCpuMs();
+    Window::Settle();
+    afterMs += ProcessCpuMs() - before;
+    state.ResumeTiming();
   }
+  state.counters["after_ms"] = benchmark::Counter(afterMs, benchmark::Counter::kAvgIterations);
   if (window && window->Check(state) && window->form->Doc().Image1Extent().Width != kPhotoWidth)
     state.SkipWithError("no picture");
 }

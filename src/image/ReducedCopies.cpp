@@ -46,7 +46,8 @@ ReducedCopies::Level EmptyLevel(std::int32_t width, std::int32_t height) {
   ReducedCopies::Level level;
   level.Width = (width + 1) / 2;
   level.Height = (height + 1) / 2;
-  level.Pixels.resize(static_cast<std::size_t>(level.Width) * static_cast<std::size_t>(level.Height));
+  level.Pixels = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(level.Width) *
+                                                                 static_cast<std::size_t>(level.Height));
   return level;
 }
 
@@ -69,7 +70,7 @@ void ReducedCopies::Halve(const Bitmap& picture) {
   Level first = EmptyLevel(width, height);
   std::vector<std::uint32_t> upper(static_cast<std::size_t>(width)), lower(upper.size());
   for (std::int32_t y = 0; y < first.Height; ++y) {
-    std::uint32_t* out = first.Pixels.data() + static_cast<std::size_t>(y) * first.Width;
+    std::uint32_t* out = first.Pixels.get() + static_cast<std::size_t>(y) * first.Width;
     if (picture.BitsPerPixel() == 24) {
       HalveRow24(picture.Row(2 * y), picture.Row(std::min(2 * y + 1, height - 1)), width, out);
       continue;
@@ -84,7 +85,7 @@ void ReducedCopies::Halve(const Bitmap& picture) {
     Level next = EmptyLevel(above.Width, above.Height);
     for (std::int32_t y = 0; y < next.Height; ++y)
       HalveRow(above.Row(2 * y), above.Row(std::min(2 * y + 1, above.Height - 1)), above.Width,
-               next.Pixels.data() + static_cast<std::size_t>(y) * next.Width);
+               next.Pixels.get() + static_cast<std::size_t>(y) * next.Width);
     levels_.push_back(std::move(next));
   }
 }

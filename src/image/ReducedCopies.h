@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "image/Bitmap.h"
@@ -18,8 +19,10 @@ class ReducedCopies {
   struct Level {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    std::vector<std::uint32_t> Pixels;
-    const std::uint32_t* Row(std::int32_t y) const { return Pixels.data() + static_cast<std::size_t>(y) * Width; }
+    // Every pixel is written when the level is made, so the store is not
+    // cleared first.
+    std::unique_ptr<std::uint32_t[]> Pixels;
+    const std::uint32_t* Row(std::int32_t y) const { return Pixels.get() + static_cast<std::size_t>(y) * Width; }
   };
 
   // The picture's content changed: the copies are made again when next asked for.

@@ -184,15 +184,10 @@ void ScrollBox::DocumentChanged(const DocumentChange& change) {
   if (!change.MarkersChanged() && !change.Picture && !change.Extent) return;  // counters only
   if (change.Picture) {
     // The reduced copies that views below 100 % read are made again once the
-    // window is idle, so the first zoom out does not wait for them.
+    // new picture is on screen (PrepareAfterPaint), so the first zoom out does
+    // not wait for them and the picture does not wait for them either.
     zoomed_.PictureChanged();
-    if (!preparing_) {
-      preparing_ = true;
-      QTimer::singleShot(0, this, [this] {
-        preparing_ = false;
-        zoomed_.Prepare(document_.Image1Picture().Peek());
-      });
-    }
+    copiesDue_ = true;
   }
   UpdateExtent();
   viewport()->update();
@@ -268,6 +263,21 @@ void ScrollBox::paintEvent(QPaintEvent*) {
     frame_ = QImage();
     painter.fillRect(viewport()->rect(), window);
   }
+  PrepareAfterPaint();
+}
+
+void ScrollBox::PrepareAfterPaint() {
+  if (!copiesDue_) return;
+  copiesDue_ = false;
+  if (preparing_) return;
+  // Posted from the paint, the work runs on a later turn of the event loop,
+  // after this frame has reached the screen.
+  preparing_ = true;
+  QTimer::singleShot(0, this, [this] {
+    preparing_ = false;
+    // A picture that came after the paint waits for its own paint.
+    if (!copiesDue_) zoomed_.Prepare(document_.Image1Picture().Peek());
+  });
 }
 
 void ScrollBox::PaintOutlines(QPainter& painter) {

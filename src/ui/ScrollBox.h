@@ -56,6 +56,9 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   static constexpr int kOutlineMs = 700;
 
   const Zoom& CurrentZoom() const { return zoom_; }
+  // Whether the reduced copies that views below 100 % read are made for the
+  // present picture (once it has been painted, or by the first such paint).
+  bool ReducedCopiesReady() const { return zoomed_.Prepared(); }
   // Zooms keeping the image point at `anchor` (viewport coordinates) where it
   // is, as far as the scroll range allows; without an anchor, the view's centre.
   void SetZoom(const Zoom& zoom, QPoint anchor);
@@ -107,6 +110,8 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // Space held down: a left drag pans the view instead of pointing.
   bool Panning() const { return panFrom_.has_value(); }
   void UpdateCursor(QPoint viewPoint);
+  // Posts the making of the reduced copies the picture's change left due.
+  void PrepareAfterPaint();
 
   Document& document_;
   CommandRunner runner_;
@@ -118,7 +123,8 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
 
   Zoom zoom_;
   ZoomedView zoomed_;
-  bool preparing_ = false;            // the reduced copies are due in idle time
+  bool copiesDue_ = false;            // the picture changed and has not been painted since
+  bool preparing_ = false;            // making its reduced copies is posted for after the paint
   std::int64_t zoomWheel_ = 0;        // Control + wheel rotation not yet turned into steps
   std::int64_t horizontalWheel_ = 0;  // Shift + wheel rotation not yet scrolled
   bool spaceHeld_ = false;

@@ -97,6 +97,22 @@ TEST_F(ScrollBoxTest, DragStopsWithTheGrabPointOnTheImageEdge) {
   EXPECT_EQ(table.At(1).Top, 50);
 }
 
+// A new picture is shown before its reduced copies are made: they follow its
+// first paint, so a hidden view makes none until it is shown.
+TEST_F(ScrollBoxTest, ReducedCopiesOfANewPictureFollowItsFirstPaint) {
+  window->hide();
+  ShowPicture(300, 200);
+  QTest::qWait(50);
+  EXPECT_FALSE(box->ReducedCopiesReady());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box->ReducedCopiesReady(); }, 2000));
+
+  ShowPicture(200, 300);
+  EXPECT_FALSE(box->ReducedCopiesReady());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box->ReducedCopiesReady(); }, 2000));
+}
+
 TEST_F(ScrollBoxTest, ExtentReachesTheImageAndEveryMarker) {
   ShowPicture(1000, 800);
   QApplication::processEvents();  // the bars are laid out after their ranges change
