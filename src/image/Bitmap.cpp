@@ -51,6 +51,8 @@ class LargeStores {
     return *stores;
   }
 
+  void ReleaseSpare() { DropSpare(); }
+
   std::shared_ptr<std::uint8_t[]> Allocate(std::size_t size) {
     const std::size_t length = PageRounded(size);
     void* p = TakeSpare(length);
@@ -118,6 +120,12 @@ std::shared_ptr<std::uint8_t[]> AllocateStore(std::size_t size) {
 }
 
 }  // namespace
+
+void Bitmap::ReleaseSpareStore() {
+#ifdef __linux__
+  LargeStores::Instance().ReleaseSpare();
+#endif
+}
 
 std::size_t Bitmap::StrideFor(std::int64_t width, int bitsPerPixel) {
   if (width < 0 || bitsPerPixel <= 0) return 0;

@@ -32,6 +32,10 @@ class Bitmap {
   static Bitmap ForOverwrite(std::int32_t width, std::int32_t height, int bitsPerPixel);
   // A 24- or 32-bit bitmap of one colour (0x00BBGGRR; the fourth byte is 0).
   static Bitmap Filled(std::int32_t width, std::int32_t height, int bitsPerPixel, Colour colour);
+  // Large pictures' pixel stores are kept for reuse once freed; this hands
+  // such a kept store back to the system, as a process about to cap its own
+  // memory must, since the cap counts what the process already holds.
+  static void ReleaseSpareStore();
 
   std::int32_t Width() const { return width_; }
   std::int32_t Height() const { return height_; }

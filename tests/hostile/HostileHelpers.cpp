@@ -141,6 +141,9 @@ std::string InChildWithHeadroom(std::size_t headroom, const std::function<void()
                                 const std::function<std::string()>& action) {
   return InChild([&]() -> std::string {
     prepare();
+    // A large store kept from an earlier test would count as room the cap
+    // then leaves to the picture.
+    Bitmap::ReleaseSpareStore();
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = VirtualBytes() + headroom;
     if (::setrlimit(RLIMIT_AS, &limit) != 0) return "setrlimit refused";
