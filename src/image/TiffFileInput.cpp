@@ -32,7 +32,8 @@ std::size_t TiffFileInput::ReadStart(std::uint8_t* out, std::size_t size) {
 
 TIFF* TiffFileInput::Open() {
   // "m": no mapping, so the file is read only where libtiff needs it.
-  return OpenTiffClient("rm", this, {&Read, &Write, &Seek, &Close, &Size, &Map, &Unmap}, report_);
+  return OpenTiffClient("rm", this, {&Read, &Write, &Seek, &TiffCloseNothing, &Size, &TiffMapNothing, &TiffUnmapNothing},
+                        report_);
 }
 
 tmsize_t TiffFileInput::Read(thandle_t handle, void* out, tmsize_t count) {
@@ -60,21 +61,12 @@ tmsize_t TiffFileInput::Write(thandle_t, void*, tmsize_t) { return -1; }
 
 toff_t TiffFileInput::Seek(thandle_t handle, toff_t offset, int whence) {
   auto& f = *static_cast<TiffFileInput*>(handle);
-  std::uint64_t base = 0;
-  if (whence == SEEK_CUR) base = f.position_;
-  if (whence == SEEK_END) base = f.size_;
-  const std::uint64_t target = base + offset;  // toff_t is unsigned: "back" wraps, caught below
-  if (target < base && whence != SEEK_SET) return static_cast<toff_t>(-1);
-  f.position_ = target;
-  return target;
+  const auto target = TiffSeekTarget(f.position_, f.size_, offset, whence, std::numeric_limits<std::uint64_t>::max());
+  if (!target) return static_cast<toff_t>(-1);
+  f.position_ = *target;
+  return *target;
 }
 
-int TiffFileInput::Close(thandle_t) { return 0; }
-
 toff_t TiffFileInput::Size(thandle_t handle) { return static_cast<TiffFileInput*>(handle)->size_; }
-
-int TiffFileInput::Map(thandle_t, void**, toff_t*) { return 0; }
-
-void TiffFileInput::Unmap(thandle_t, void*, toff_t) {}
 
 }  // namespace punctara

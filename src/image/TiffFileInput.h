@@ -37,10 +37,7 @@ class TiffFileInput {
   static tmsize_t Read(thandle_t, void*, tmsize_t);
   static tmsize_t Write(thandle_t, void*, tmsize_t);
   static toff_t Seek(thandle_t, toff_t, int);
-  static int Close(thandle_t);
   static toff_t Size(thandle_t);
-  static int Map(thandle_t, void**, toff_t*);
-  static void Unmap(thandle_t, void*, toff_t);
 
   FileDescriptor file_;
   std::uint64_t size_ = 0;

@@ -21,7 +21,8 @@ constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 TiffFileOutput::TiffFileOutput(ImageFileOutput& out) : out_(out), chunk_(kChunkBytes) {}
 
 TIFF* TiffFileOutput::Open(const char* mode) {
-  return OpenTiffClient(mode, this, {&Read, &Write, &Seek, &Close, &Size, &Map, &Unmap}, report_);
+  return OpenTiffClient(mode, this, {&Read, &Write, &Seek, &TiffCloseNothing, &Size, &TiffMapNothing, &TiffUnmapNothing},
+                        report_);
 }
 
 bool TiffFileOutput::Finish() { return Flush() && !writeFailed_; }
@@ -68,22 +69,13 @@ tmsize_t TiffFileOutput::Write(thandle_t handle, void* in, tmsize_t count) {
 
 toff_t TiffFileOutput::Seek(thandle_t handle, toff_t offset, int whence) {
   auto& f = *static_cast<TiffFileOutput*>(handle);
-  std::uint64_t base = 0;
-  if (whence == SEEK_CUR) base = f.position_;
-  if (whence == SEEK_END) base = f.size_;
-  const std::uint64_t target = base + offset;  // toff_t is unsigned: "back" wraps, caught below
-  if (target < base && whence != SEEK_SET) return static_cast<toff_t>(-1);
-  if (target > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<toff_t>(-1);
-  f.position_ = target;
-  return target;
+  const auto target = TiffSeekTarget(f.position_, f.size_, offset, whence,
+                                     static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+  if (!target) return static_cast<toff_t>(-1);
+  f.position_ = *target;
+  return *target;
 }
 
-int TiffFileOutput::Close(thandle_t) { return 0; }
-
 toff_t TiffFileOutput::Size(thandle_t handle) { return static_cast<TiffFileOutput*>(handle)->size_; }
-
-int TiffFileOutput::Map(thandle_t, void**, toff_t*) { return 0; }
-
-void TiffFileOutput::Unmap(thandle_t, void*, toff_t) {}
 
 }  // namespace punctara

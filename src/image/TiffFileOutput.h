@@ -39,10 +39,7 @@ class TiffFileOutput {
   static tmsize_t Read(thandle_t, void*, tmsize_t);
   static tmsize_t Write(thandle_t, void*, tmsize_t);
   static toff_t Seek(thandle_t, toff_t, int);
-  static int Close(thandle_t);
   static toff_t Size(thandle_t);
-  static int Map(thandle_t, void**, toff_t*);
-  static void Unmap(thandle_t, void*, toff_t);
 
   // Sends the gathered bytes to the file; false when the write failed.
   bool Flush() noexcept;

@@ -49,6 +49,23 @@ TIFF* OpenTiffClient(const char* mode, thandle_t handle, const TiffClientProcs& 
   return tif;
 }
 
+std::optional<std::uint64_t> TiffSeekTarget(std::uint64_t position, std::uint64_t size, toff_t offset, int whence,
+                                            std::uint64_t limit) {
+  std::uint64_t base = 0;
+  if (whence == SEEK_CUR) base = position;
+  if (whence == SEEK_END) base = size;
+  const std::uint64_t target = base + offset;  // toff_t is unsigned: "back" wraps, caught here
+  if (target < base && whence != SEEK_SET) return std::nullopt;
+  if (target > limit) return std::nullopt;
+  return target;
+}
+
+int TiffCloseNothing(thandle_t) { return 0; }
+
+int TiffMapNothing(thandle_t, void**, toff_t*) { return 0; }
+
+void TiffUnmapNothing(thandle_t, void*, toff_t) {}
+
 TiffMemoryFile::TiffMemoryFile(std::span<const std::uint8_t> bytes) : data_(bytes.data()), size_(bytes.size()) {}
 
 TiffMemoryFile::TiffMemoryFile() : writing_(true) {}
@@ -56,7 +73,7 @@ TiffMemoryFile::TiffMemoryFile() : writing_(true) {}
 TiffMemoryFile::~TiffMemoryFile() { std::free(buffer_); }
 
 TIFF* TiffMemoryFile::Open(const char* mode) {
-  return OpenTiffClient(mode, this, {&Read, &Write, &Seek, &Close, &Size, &Map, &Unmap}, report_);
+  return OpenTiffClient(mode, this, {&Read, &Write, &Seek, &TiffCloseNothing, &Size, &Map, &TiffUnmapNothing}, report_);
 }
 
 tmsize_t TiffMemoryFile::Read(thandle_t handle, void* out, tmsize_t count) {
@@ -99,17 +116,11 @@ tmsize_t TiffMemoryFile::Write(thandle_t handle, void* in, tmsize_t count) {
 
 toff_t TiffMemoryFile::Seek(thandle_t handle, toff_t offset, int whence) {
   auto& f = *static_cast<TiffMemoryFile*>(handle);
-  std::uint64_t base = 0;
-  if (whence == SEEK_CUR) base = f.position_;
-  if (whence == SEEK_END) base = f.size_;
-  const std::uint64_t target = base + offset;  // toff_t is unsigned: "back" wraps, caught below
-  if (target < base && whence != SEEK_SET) return static_cast<toff_t>(-1);
-  if (target > std::numeric_limits<std::size_t>::max() / 2) return static_cast<toff_t>(-1);
-  f.position_ = static_cast<std::size_t>(target);
-  return target;
+  const auto target = TiffSeekTarget(f.position_, f.size_, offset, whence, std::numeric_limits<std::size_t>::max() / 2);
+  if (!target) return static_cast<toff_t>(-1);
+  f.position_ = static_cast<std::size_t>(*target);
+  return *target;
 }
-
-int TiffMemoryFile::Close(thandle_t) { return 0; }
 
 toff_t TiffMemoryFile::Size(thandle_t handle) { return static_cast<TiffMemoryFile*>(handle)->size_; }
 
@@ -121,6 +132,5 @@ int TiffMemoryFile::Map(thandle_t handle, void** base, toff_t* size) {
   return 1;
 }
 
-void TiffMemoryFile::Unmap(thandle_t, void*, toff_t) {}
 
 }  // namespace punctara

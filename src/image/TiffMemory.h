@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -33,6 +34,16 @@ struct TiffClientProcs {
 // allocates at once (so a hostile header cannot ask for more) and errors kept
 // in `report` instead of being printed. Returns nullptr when libtiff refuses.
 TIFF* OpenTiffClient(const char* mode, thandle_t handle, const TiffClientProcs& procs, TiffReport& report);
+
+// Where a libtiff seek lands from `position` in a file of `size` bytes;
+// nullopt when that is before the start or past `limit`.
+std::optional<std::uint64_t> TiffSeekTarget(std::uint64_t position, std::uint64_t size, toff_t offset, int whence,
+                                            std::uint64_t limit);
+
+// Callbacks for handles with nothing to close, map or unmap.
+int TiffCloseNothing(thandle_t);
+int TiffMapNothing(thandle_t, void**, toff_t*);
+void TiffUnmapNothing(thandle_t, void*, toff_t);
 
 class TiffMemoryFile {
  public:
@@ -61,10 +72,8 @@ class TiffMemoryFile {
   static tmsize_t Read(thandle_t, void*, tmsize_t);
   static tmsize_t Write(thandle_t, void*, tmsize_t);
   static toff_t Seek(thandle_t, toff_t, int);
-  static int Close(thandle_t);
   static toff_t Size(thandle_t);
   static int Map(thandle_t, void**, toff_t*);
-  static void Unmap(thandle_t, void*, toff_t);
 
   const std::uint8_t* data_ = nullptr;  // what is read
   std::uint8_t* buffer_ = nullptr;      // what is written (malloc'd)
