@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/Error.h"
+
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
 #endif
@@ -135,6 +137,17 @@ std::string InChild(const std::function<std::string()>& action) {
   if (WIFSIGNALED(status)) return "child killed by signal " + std::to_string(WTERMSIG(status)) + " after: " + outcome;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child exited with " + std::to_string(WEXITSTATUS(status));
   return outcome;
+}
+
+std::string OutcomeOf(const std::function<void()>& save) {
+  try {
+    save();
+  } catch (const IoError& e) {
+    return "code " + std::to_string(e.Code()) + ": " + e.what();
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "no error";
 }
 
 std::string InChildWithHeadroom(std::size_t headroom, const std::function<void()>& prepare,

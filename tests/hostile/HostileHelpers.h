@@ -56,6 +56,9 @@ std::size_t OpenDescriptors();
 // child died.
 std::string InChild(const std::function<std::string()>& action);
 
+// What a save ends in: the message, and for the marker text file its code too.
+std::string OutcomeOf(const std::function<void()>& save);
+
 // Runs `action` in a child process whose address space may grow by at most
 // `headroom` bytes beyond its size when `prepare` has run (prepare allocates
 // what must exist before the limit). Returns the string the action returns,

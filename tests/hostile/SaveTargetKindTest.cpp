@@ -43,18 +43,6 @@ struct Writer {
   bool Text() const { return std::string(file).ends_with(".txt"); }
 };
 
-// What a save ends in: the message, and for the text file its code too.
-std::string OutcomeOf(const std::function<void()>& save) {
-  try {
-    save();
-  } catch (const IoError& e) {
-    return "code " + std::to_string(e.Code()) + ": " + e.what();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no error";
-}
-
 struct Documents {
   Picture picture;
   std::vector<Marker> markers = {{10, 10, 20, 20, 0x0000FF}, {30, 20, 12, 12, 0xFF0000}};

@@ -86,18 +86,6 @@ struct Writer {
   std::function<void(const std::string&)> save;
 };
 
-// What a save ends in: the message, and for the text file its code too.
-std::string OutcomeOf(const std::function<void()>& save) {
-  try {
-    save();
-  } catch (const IoError& e) {
-    return "code " + std::to_string(e.Code()) + ": " + e.what();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no error";
-}
-
 // A 256 x 256 picture of noise (which JPEG cannot squeeze much), four
 // markers, and a table of 20000 markers: every file is over 50 KB.
 struct Documents {
