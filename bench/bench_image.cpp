@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "common/FileIo.h"
 #include "image/BmpReader.h"
 #include "image/BmpWriter.h"
 #include "image/ConvertTo24.h"
-#include "common/FileIo.h"
 #include "image/ImageFiles.h"
 #include "image/JpegWriter.h"
 #include "support/BmpBuilder.h"

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "interaction/PointerController.h"
 #include "image/ViewRenderer.h"
+#include "interaction/PointerController.h"
 
 namespace punctara {
 namespace {
@@ -129,8 +129,8 @@ void BM_RepaintView(benchmark::State& state) {
   const RasterTarget target{frame.data(), kViewWidth * 4, kViewWidth, kViewHeight, 4};
   MarkerRaster raster;
   for (auto _ : state) {
-    RenderView(target, scene.picture.Peek(), scene.table.Markers(), scene.host.origin.X, scene.host.origin.Y,
-               0xF0F0F0, raster);
+    RenderView(target, scene.picture.Peek(), scene.table.Markers(), scene.host.origin.X, scene.host.origin.Y, 0xF0F0F0,
+               raster);
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
   }

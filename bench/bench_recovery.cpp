@@ -6,8 +6,8 @@
 
 #include <random>
 
-#include "recovery/RecoveryKeeper.h"
 #include "../tests/support/TestFiles.h"
+#include "recovery/RecoveryKeeper.h"
 
 namespace punctara {
 namespace {

@@ -5,17 +5,17 @@
 // peak memory within 20 MB of where it started however long the input.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "model/MarkerTable.h"
-#include "textio/MarkerTextFile.h"
 #include "support/TestFiles.h"
+#include "textio/MarkerTextFile.h"
 
 namespace {
 

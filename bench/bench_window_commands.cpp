@@ -27,6 +27,7 @@
 #include <random>
 #include <string>
 
+#include "../tests/support/TestFiles.h"
 #include "FileDialog.h"
 #include "MessageSink.h"
 #include "ScrollBox.h"
@@ -34,7 +35,6 @@
 #include "Unit1.h"
 #include "document/Document.h"
 #include "image/JpegWriter.h"
-#include "../tests/support/TestFiles.h"
 
 namespace punctara {
 namespace {

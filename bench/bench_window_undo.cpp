@@ -141,15 +141,9 @@ void BM_SingleMarker(benchmark::State& state) {
   Window w(static_cast<int>(state.range(2)), true);
   Document& doc = w.form->Doc();
   switch (static_cast<SingleKind>(state.range(3))) {
-    case kPlace:
-      doc.AddMarker(MarkerClass::R, 300, 200);
-      break;
-    case kRemoveLast:
-      doc.RemoveLastMarker();
-      break;
-    case kRemoveFirst:
-      doc.RemoveMarkerAt(1);
-      break;
+    case kPlace: doc.AddMarker(MarkerClass::R, 300, 200); break;
+    case kRemoveLast: doc.RemoveLastMarker(); break;
+    case kRemoveFirst: doc.RemoveMarkerAt(1); break;
     case kDrag:
       for (int x = 0; x < 30; ++x) doc.MoveMarker(1, x, 7);
       doc.EndDrag();

@@ -57,8 +57,7 @@ void BM_ZoomedRepaint(benchmark::State& state) {
   view.Prepare(picture);
   MarkerRaster raster;
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(kViewWidth) * kViewHeight);
-  const RasterTarget target{reinterpret_cast<std::uint8_t*>(frame.data()), kViewWidth * 4, kViewWidth, kViewHeight,
-                            4};
+  const RasterTarget target{reinterpret_cast<std::uint8_t*>(frame.data()), kViewWidth * 4, kViewWidth, kViewHeight, 4};
   const std::int64_t scrollX = std::max<std::int64_t>(0, zoom.ScreenOf(kPictureWidth / 2) - kViewWidth / 2);
   const std::int64_t scrollY = std::max<std::int64_t>(0, zoom.ScreenOf(kPictureHeight / 2) - kViewHeight / 2);
   for (auto _ : state) {

@@ -17,13 +17,13 @@ enum class BatchVerb { Render, Markers, Export, Count, Help, Version };
 
 struct BatchArguments {
   BatchVerb Verb = BatchVerb::Help;
-  std::string Output;                    // render, markers, export
+  std::string Output;  // render, markers, export
   std::optional<std::string> Image;
   std::vector<std::string> Masks;        // render, in the order given
   std::vector<std::string> MarkerFiles;  // in the order given
   std::optional<ImageExtent> Extent;     // markers, export
   std::int32_t Size = 20;
-  std::vector<std::string> CountFiles;   // count
+  std::vector<std::string> CountFiles;  // count
 };
 
 // A command line that names no valid command: the usage is shown, exit 2.

@@ -14,9 +14,7 @@ namespace {
 
 constexpr char kProgram[] = "punctara-batch";
 constexpr char kVersion[] = "punctara-batch 1.2a";
-void ReportFailure(std::ostream& err, const std::string& message) {
-  err << kProgram << ": " << message << '\n';
-}
+void ReportFailure(std::ostream& err, const std::string& message) { err << kProgram << ": " << message << '\n'; }
 
 // A message the window shows in a plain message box, as it stands, where a
 // window would ask again; without a window it ends the command.
@@ -48,19 +46,14 @@ void RunDocumentCommand(const BatchArguments& args) {
   for (const std::string& mask : args.Masks) doc.OpenMask(mask);
   for (const std::string& file : args.MarkerFiles) doc.ImportMarkers(file);
   switch (args.Verb) {
-    case BatchVerb::Render:
-      doc.SaveImage(args.Output);
-      break;
+    case BatchVerb::Render: doc.SaveImage(args.Output); break;
     case BatchVerb::Markers:
       // The window asks for another name here; without a window the command fails.
       if (const auto problem = MarkerBitmapNameProblem(args.Output)) throw PlainMessage(*problem);
       doc.SaveMarkerBitmap(args.Output);
       break;
-    case BatchVerb::Export:
-      doc.ExportMarkers(args.Output);
-      break;
-    default:
-      break;
+    case BatchVerb::Export: doc.ExportMarkers(args.Output); break;
+    default: break;
   }
 }
 
@@ -113,16 +106,10 @@ std::string CsvField(const std::string& text) {
 
 int RunBatch(const BatchArguments& args, std::ostream& out, std::ostream& err) {
   switch (args.Verb) {
-    case BatchVerb::Help:
-      out << BatchUsage();
-      return 0;
-    case BatchVerb::Version:
-      out << kVersion << '\n';
-      return 0;
-    case BatchVerb::Count:
-      return RunCount(args, out, err);
-    default:
-      return Guarded(err, [&] { RunDocumentCommand(args); }) ? 0 : 1;
+    case BatchVerb::Help: out << BatchUsage(); return 0;
+    case BatchVerb::Version: out << kVersion << '\n'; return 0;
+    case BatchVerb::Count: return RunCount(args, out, err);
+    default: return Guarded(err, [&] { RunDocumentCommand(args); }) ? 0 : 1;
   }
 }
 

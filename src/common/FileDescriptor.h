@@ -1,8 +1,8 @@
 // Owns an open file descriptor so that every way out of a read closes it.
 #pragma once
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace punctara {
 

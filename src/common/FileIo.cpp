@@ -1,10 +1,10 @@
 // Reads whole files and writes files through SafeFile.
 #include "common/FileIo.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "common/Error.h"
 #include "common/FileDescriptor.h"

@@ -39,7 +39,8 @@ bool PresentUse(std::uint64_t& virtualBytes, std::uint64_t& dataBytes) {
   std::FILE* file = std::fopen("/proc/self/statm", "re");
   if (file == nullptr) return false;
   unsigned long long size = 0, resident = 0, shared = 0, text = 0, lib = 0, data = 0;
-  const bool read = std::fscanf(file, "%llu %llu %llu %llu %llu %llu", &size, &resident, &shared, &text, &lib, &data) == 6;
+  const bool read =
+      std::fscanf(file, "%llu %llu %llu %llu %llu %llu", &size, &resident, &shared, &text, &lib, &data) == 6;
   std::fclose(file);
   if (!read) return false;
   const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));

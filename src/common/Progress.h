@@ -24,7 +24,9 @@ class ProgressMeter {
   static constexpr std::uint64_t kSteps = 256;
 
   ProgressMeter(ProgressSink* sink, std::uint64_t total) noexcept
-      : sink_(sink), total_(total), step_(std::max<std::uint64_t>(1, total / kSteps + (total % kSteps != 0))),
+      : sink_(sink),
+        total_(total),
+        step_(std::max<std::uint64_t>(1, total / kSteps + (total % kSteps != 0))),
         next_(step_) {}
 
   // `done` units are complete; values past the total count as the total.

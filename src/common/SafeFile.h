@@ -54,7 +54,10 @@ class SafeFile {
 
   // Test seam: when set, Write and WriteAt fail with this errno once this
   // many bytes have been written in all (simulates a full disk where no small file system exists).
-  void FailWritesAfter(std::size_t bytes, int error) { failAfter_ = bytes; failError_ = error; }
+  void FailWritesAfter(std::size_t bytes, int error) {
+    failAfter_ = bytes;
+    failError_ = error;
+  }
 
  private:
   int OpenInPlace(const std::string& path, bool regular);

@@ -57,9 +57,7 @@ void Document::TableWatch::MarkersChanged() {
 }
 
 Document::Document(std::int32_t markerSize, ImageExtent image1)
-    : image1_(image1),
-      markerSize_(markerSize),
-      markers_([this] { return markerSize_; }, [this] { return image1_; }) {
+    : image1_(image1), markerSize_(markerSize), markers_([this] { return markerSize_; }, [this] { return image1_; }) {
   markers_.SetObserver(&watch_);
 }
 

@@ -31,9 +31,8 @@ StepEffect Splice(MarkerTable& table, const UndoStep& step, const std::vector<Ma
   }
   StepEffect effect;
   effect.First = step.Position;
-  effect.Count = std::min<std::size_t>(in.size(), table.Count() >= step.Position
-                                                     ? static_cast<std::size_t>(table.Count() - step.Position + 1)
-                                                     : 0);
+  effect.Count = std::min<std::size_t>(
+      in.size(), table.Count() >= step.Position ? static_cast<std::size_t>(table.Count() - step.Position + 1) : 0);
   effect.Removed = out;
   return effect;
 }

@@ -17,22 +17,14 @@ bool SameMarkers(const std::vector<Marker>& a, const std::vector<Marker>& b) {
 
 std::string_view StepName(StepKind kind) {
   switch (kind) {
-    case StepKind::PlaceMarker:
-      return "Place marker";
-    case StepKind::RemoveMarker:
-      return "Remove marker";
-    case StepKind::DragMarker:
-      return "Drag marker";
-    case StepKind::ClearAll:
-      return "Clear all";
-    case StepKind::ImportMarkers:
-      return "Import markers";
-    case StepKind::ChangeSize:
-      return "Change marker size";
-    case StepKind::OpenImage:
-      return "Open image";
-    case StepKind::RestoreMarkers:
-      return "Restore markers";
+    case StepKind::PlaceMarker: return "Place marker";
+    case StepKind::RemoveMarker: return "Remove marker";
+    case StepKind::DragMarker: return "Drag marker";
+    case StepKind::ClearAll: return "Clear all";
+    case StepKind::ImportMarkers: return "Import markers";
+    case StepKind::ChangeSize: return "Change marker size";
+    case StepKind::OpenImage: return "Open image";
+    case StepKind::RestoreMarkers: return "Restore markers";
   }
   return "Change";
 }

@@ -106,10 +106,10 @@ struct Layout {
   std::uint32_t ImageSize = 0;
   std::array<std::uint32_t, 3> Masks{};  // red, green, blue
   HeaderStyle Style = HeaderStyle::Windows;
-  std::uint64_t Colours = 0;       // entries in the colour table
-  std::size_t EntrySize = 4;       // bytes per colour-table entry
-  std::uint64_t TableStart = 0;    // file offset of the colour table
-  std::uint32_t DataOffset = 0;    // the file header's pixel-data offset
+  std::uint64_t Colours = 0;     // entries in the colour table
+  std::size_t EntrySize = 4;     // bytes per colour-table entry
+  std::uint64_t TableStart = 0;  // file offset of the colour table
+  std::uint32_t DataOffset = 0;  // the file header's pixel-data offset
   bool RunLength() const { return Compression == kRle8 || Compression == kRle4; }
   std::uint64_t RowsStart() const { return TableStart + Colours * EntrySize; }
 };
@@ -244,8 +244,8 @@ void FillWithEntryZero(Bitmap& out, const std::vector<PaletteEntry>& palette) {
 }
 
 // Expands RLE8 or RLE4 data; stops quietly where the data or the bitmap ends.
-void ExpandRunLength(std::span<const std::uint8_t> data, const Layout& layout, const ColourLookup& lookup,
-                     Bitmap& out, ProgressMeter& meter) {
+void ExpandRunLength(std::span<const std::uint8_t> data, const Layout& layout, const ColourLookup& lookup, Bitmap& out,
+                     ProgressMeter& meter) {
   const bool four = layout.Compression == kRle4;
   const std::int64_t width = layout.Width;
   std::int64_t x = 0, y = 0;
@@ -348,20 +348,16 @@ void DecodeUncompressed(const std::uint8_t* data, const Layout& layout, const st
   const std::int32_t width = layout.Width;
   const ColourLookup lookup = LookupFor(palette);
   const std::array<Channel, 3> rgb{Channel(layout.Masks[0]), Channel(layout.Masks[1]), Channel(layout.Masks[2])};
-  const bool plain32 = layout.BitsPerPixel == 32 && layout.Masks[0] == 0xFF0000 && layout.Masks[1] == 0xFF00 &&
-                       layout.Masks[2] == 0xFF;
+  const bool plain32 =
+      layout.BitsPerPixel == 32 && layout.Masks[0] == 0xFF0000 && layout.Masks[1] == 0xFF00 && layout.Masks[2] == 0xFF;
   for (std::int64_t r = 0; r < layout.Height; ++r) {
     const std::uint8_t* src = data + OffsetOf(r, srcStride);
     std::uint8_t* dst = TargetRow(out, layout, r);
     switch (layout.BitsPerPixel) {
       case 1:
       case 4:
-      case 8:
-        DecodeIndexedRow(src, dst, width, layout.BitsPerPixel, lookup);
-        break;
-      case 24:
-        std::memcpy(dst, src, OffsetOf(width, 3));
-        break;
+      case 8: DecodeIndexedRow(src, dst, width, layout.BitsPerPixel, lookup); break;
+      case 24: std::memcpy(dst, src, OffsetOf(width, 3)); break;
       case 32:
         if (plain32) {
           for (std::int32_t x = 0; x < width; ++x, src += 4, dst += 3) std::memcpy(dst, src, 3);
@@ -369,9 +365,7 @@ void DecodeUncompressed(const std::uint8_t* data, const Layout& layout, const st
           DecodeMaskedRow(src, dst, width, 4, rgb, U32);
         }
         break;
-      case 16:
-        DecodeMaskedRow(src, dst, width, 2, rgb, U16);
-        break;
+      case 16: DecodeMaskedRow(src, dst, width, 2, rgb, U16); break;
     }
     meter.Advance(static_cast<std::uint64_t>(r) + 1);
   }

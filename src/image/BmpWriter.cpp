@@ -37,14 +37,17 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
   Put16(p, v & 0xFFFF);
   Put16(p + 2, v >> 16);
 }
-std::uint32_t Fit32(std::uint64_t v) { return v > std::numeric_limits<std::uint32_t>::max() ? 0 : static_cast<std::uint32_t>(v); }
+std::uint32_t Fit32(std::uint64_t v) {
+  return v > std::numeric_limits<std::uint32_t>::max() ? 0 : static_cast<std::uint32_t>(v);
+}
 
 // Sends the rows bottom-up in chunks of whole rows.
 void WriteRows(ImageFileOutput& out, const Bitmap& bitmap, ProgressMeter& meter) {
   const std::size_t stride = bitmap.Stride();
   const bool clearFourth = bitmap.BitsPerPixel() == 32;
   const std::size_t rowsPerChunk = std::max<std::size_t>(1, kChunkBytes / stride);
-  std::vector<std::uint8_t> chunk(std::min<std::size_t>(rowsPerChunk, static_cast<std::size_t>(bitmap.Height())) * stride);
+  std::vector<std::uint8_t> chunk(std::min<std::size_t>(rowsPerChunk, static_cast<std::size_t>(bitmap.Height())) *
+                                  stride);
   std::int32_t y = bitmap.Height() - 1;
   while (y >= 0) {
     std::size_t used = 0;
@@ -69,7 +72,7 @@ void WriteBmpFile(const std::string& path, const Bitmap& bitmap, const SafeFileS
     return;
   }
   const bool core = bitmap.Style == HeaderStyle::Os2 && bitmap.Width() <= 0xFFFF && bitmap.Height() <= 0xFFFF;
-  Bitmap pixels = bitmap;  // shares the pixels unless a conversion is needed
+  Bitmap pixels = bitmap;                                        // shares the pixels unless a conversion is needed
   if (core || pixels.BitsPerPixel() != 32) ConvertTo24(pixels);  // a 24-bit bitmap stays as it is
 
   const std::size_t colours = core ? 0 : std::min<std::size_t>(pixels.Palette.size(), 256);

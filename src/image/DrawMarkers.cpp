@@ -30,8 +30,8 @@ void DrawMarkers(Bitmap& target, std::span<const Marker> markers) {
                             target.Height(), bits / 8};
   MarkerRaster rasteriser;
   const int bytes = bits / 8;
-  rasteriser.DrawAll(raster, markers, 0, 0, [bytes](Colour c) { return EncodeColour(c, bytes); },
-                     EncodeColour(0x000000, bytes));
+  rasteriser.DrawAll(
+      raster, markers, 0, 0, [bytes](Colour c) { return EncodeColour(c, bytes); }, EncodeColour(0x000000, bytes));
 }
 
 }  // namespace punctara

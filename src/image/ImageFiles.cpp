@@ -16,7 +16,9 @@
 #include "image/PngWriter.h"
 #include "image/TiffReader.h"
 #include "image/TiffWriter.h"
-#include <jerror.h>  // after jpeglib.h, which JpegErrors.h brings
+
+// After jpeglib.h, which JpegErrors.h brings.
+#include <jerror.h>
 
 namespace punctara {
 

@@ -25,8 +25,7 @@ void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* prog
 
 // Lays a BMP mask over the picture, white transparent. A name whose key is not
 // ".BMP" loads nothing and returns false. Throws Error when reading fails.
-bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& path,
-                  ProgressSink* progress = nullptr);
+bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& path, ProgressSink* progress = nullptr);
 
 // Draws the markers into a copy of the picture's bitmap and writes it as BMP
 // (key ".BMP"), PNG (".PNG"), TIFF (".TIF", ".TIFF") or JPEG (any other

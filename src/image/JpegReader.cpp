@@ -139,8 +139,8 @@ int ReadRowsPhase(Decompressor& d, JSAMPROW* rows, bool cmyk, bool inverted) {
       jpeg_read_scanlines(&info, rows + info.output_scanline, info.output_height - info.output_scanline);
     }
   } else {
-    JSAMPARRAY buffer = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                  info.output_width * 4, 1);
+    JSAMPARRAY buffer =
+        (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1);
     while (info.output_scanline < info.output_height) {
       std::uint8_t* out = rows[info.output_scanline];
       jpeg_read_scanlines(&info, buffer, 1);
@@ -204,7 +204,8 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
 }
 
 Bitmap ReadJpegFile(const std::string& path, ProgressSink* progress) {
-  const FileBytes bytes = WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY), [&] { return ReadWholeFile(path); });
+  const FileBytes bytes =
+      WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY), [&] { return ReadWholeFile(path); });
   CheckJpegHeader(bytes.View());
   return DecodeJpeg(bytes.View(), progress);
 }

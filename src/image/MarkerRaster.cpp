@@ -74,14 +74,10 @@ void PaintRow(std::uint8_t* row, std::int64_t left, const CircleRow& r, std::int
 template <class Paint>
 auto WithPixelBytes(int bytes, Paint paint) {
   switch (bytes) {
-    case 1:
-      return paint(std::integral_constant<int, 1>{});
-    case 3:
-      return paint(std::integral_constant<int, 3>{});
-    case 4:
-      return paint(std::integral_constant<int, 4>{});
-    default:
-      return decltype(paint(std::integral_constant<int, 4>{}))();
+    case 1: return paint(std::integral_constant<int, 1>{});
+    case 3: return paint(std::integral_constant<int, 3>{});
+    case 4: return paint(std::integral_constant<int, 4>{});
+    default: return decltype(paint(std::integral_constant<int, 4>{}))();
   }
 }
 
@@ -143,7 +139,9 @@ void PaintZoomedSpan(std::uint8_t* row, std::int64_t x0, std::int64_t x1, std::i
 
 void PaintZoomedSpanAnyDepth(int bytes, std::uint8_t* row, std::int64_t x0, std::int64_t x1, std::int64_t fillFrom,
                              std::int64_t fillTo, const PixelValue& fill, const PixelValue& outline) {
-  WithPixelBytes(bytes, [&](auto depth) { PaintZoomedSpan<decltype(depth)::value>(row, x0, x1, fillFrom, fillTo, fill, outline); });
+  WithPixelBytes(bytes, [&](auto depth) {
+    PaintZoomedSpan<decltype(depth)::value>(row, x0, x1, fillFrom, fillTo, fill, outline);
+  });
 }
 
 // A zoomed marker only a few screen pixels wide (as below 100 %), pixel by
@@ -217,9 +215,9 @@ const CircleRow* MarkerRaster::RowsFor(std::int32_t size) {
 }
 
 const MarkerRaster::Sprite& MarkerRaster::SpriteFor(std::int32_t size, int bytesPerPixel, const PixelValue& fill,
-                                                     const PixelValue& outline) {
-  const std::uint64_t shape = static_cast<std::uint64_t>(static_cast<std::uint32_t>(size)) << 8 |
-                              static_cast<std::uint8_t>(bytesPerPixel);
+                                                    const PixelValue& outline) {
+  const std::uint64_t shape =
+      static_cast<std::uint64_t>(static_cast<std::uint32_t>(size)) << 8 | static_cast<std::uint8_t>(bytesPerPixel);
   std::uint32_t fillBits, outlineBits;
   std::memcpy(&fillBits, fill.Bytes.data(), 4);
   std::memcpy(&outlineBits, outline.Bytes.data(), 4);
@@ -298,7 +296,7 @@ std::int64_t MarkerRaster::Paint(const RasterTarget& target, std::int64_t left, 
 }
 
 const MarkerRaster::PhaseSprite* MarkerRaster::PhaseSpriteFor(std::int32_t size, std::int64_t step,
-                                                                const PixelValue& fill, const PixelValue& outline) {
+                                                              const PixelValue& fill, const PixelValue& outline) {
   if (size > kCachedSizeLimit || step < 2) return nullptr;
   const std::int64_t across = size / step + 1;
   if (across * across * step * step > kPhaseSpritePixels) return nullptr;
@@ -437,8 +435,8 @@ std::int64_t MarkerRaster::PaintZoomed(const RasterTarget& band, std::int64_t ba
   }
   if (endColumn - firstColumn <= kSmallSpan)
     return WithPixelBytes(bytes, [&](auto depth) {
-      return PaintSmall<decltype(depth)::value>(band, bandTop, firstRow, endRow, firstColumn, endColumn, left, top, size, table,
-                                 columns, rows, fill, outline, cover, wordsPerRow);
+      return PaintSmall<decltype(depth)::value>(band, bandTop, firstRow, endRow, firstColumn, endColumn, left, top,
+                                                size, table, columns, rows, fill, outline, cover, wordsPerRow);
     });
   std::int64_t painted = 0;
   for (std::int64_t y = firstRow; y < endRow; ++y) {
@@ -608,7 +606,8 @@ void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> m
                          std::uint64_t* cover, std::size_t wordsPerRow) {
     return Paint(band, e.Left, e.Top - bandTop, e.Size, fill, outline, cover, wordsPerRow);
   };
-  DrawBanded(target, markers, fillOf, [](std::int32_t size) { return std::int64_t{size}; }, place, paint);
+  DrawBanded(
+      target, markers, fillOf, [](std::int32_t size) { return std::int64_t{size}; }, place, paint);
 }
 
 void MarkerRaster::DrawAllZoomed(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,

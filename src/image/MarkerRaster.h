@@ -84,16 +84,15 @@ class MarkerRaster {
 
   // Draws markers in table order (a later marker covers an earlier one), each
   // square moved by (offsetX, offsetY); fillOf gives a fill colour's pixel value.
-  void DrawAll(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX,
-               std::int64_t offsetY, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
+  void DrawAll(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX, std::int64_t offsetY,
+               const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
 
   // Draws markers as a zoomed view shows them: target pixel (x, y) takes what
   // DrawAll paints at image pixel (columns.ImageAt(x), rows.ImageAt(y)), so
   // each image-space row of a circle is mapped to the screen, replicated when
   // the zoom enlarges and sampled when it reduces.
   void DrawAllZoomed(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
-                     const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf,
-                     const PixelValue& outline);
+                     const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
 
  private:
   // Sizes up to this are cached as a table of rows; larger ones are computed
@@ -104,8 +103,8 @@ class MarkerRaster {
   static constexpr std::size_t kSpriteSlots = 8;
 
   struct Sprite {
-    std::uint64_t Shape = 0;    // size and bytes per pixel
-    std::uint64_t Colours = 0;  // fill and outline pixel values
+    std::uint64_t Shape = 0;           // size and bytes per pixel
+    std::uint64_t Colours = 0;         // fill and outline pixel values
     std::vector<std::uint8_t> Pixels;  // size rows of size pixels
   };
 

@@ -16,9 +16,7 @@ std::uint32_t ScreenPixel(std::uint8_t blue, std::uint8_t green, std::uint8_t re
   return v;
 }
 
-std::uint32_t ScreenPixelOf(Colour colour) {
-  return ScreenPixel(BlueOf(colour), GreenOf(colour), RedOf(colour));
-}
+std::uint32_t ScreenPixelOf(Colour colour) { return ScreenPixel(BlueOf(colour), GreenOf(colour), RedOf(colour)); }
 
 bool HasReadableRows(const Bitmap& picture) {
   const int bits = picture.BitsPerPixel();
@@ -58,8 +56,7 @@ void ReadScreenRow(const Bitmap& picture, std::int32_t y, std::int64_t x0, std::
     case 8:
       for (; x0 < x1; ++x0, ++out) *out = palette[in[x0]];
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

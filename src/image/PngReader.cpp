@@ -50,8 +50,9 @@ namespace {
 constexpr std::uint64_t kPixelsPerByte = 16384;
 constexpr png_alloc_size_t kMaxChunkBytes = 8'000'000;
 // Every ancillary chunk libpng knows except tRNS, as 4 letters and a NUL each.
-constexpr png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0"
-                                      "sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+constexpr png_byte kSkippedChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0"
+    "sPLT\0sRGB\0tEXt\0tIME\0zTXt";
 constexpr const char* kNotValid = "PNG image is not valid";
 constexpr const char* kCutShort = "PNG image is cut short";
 
@@ -190,7 +191,8 @@ void WidenIndices(std::uint8_t* row, std::uint32_t width, const std::uint8_t (*c
 }  // namespace
 
 Bitmap DecodePng(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
-  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) throw Error(std::string(kNotValid) + ": no PNG signature");
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
+    throw Error(std::string(kNotValid) + ": no PNG signature");
   Decoder d;
   d.Data = bytes.data();
   d.Size = bytes.size();
@@ -220,9 +222,11 @@ Bitmap DecodePng(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
     rows.resize(layout.Height);
     if (layout.Deep) {
       const std::size_t rowSamples = std::size_t{layout.Width} * static_cast<unsigned>(layout.Channels);
-      if (rowSamples != 0 && layout.Height > std::numeric_limits<std::size_t>::max() / 2 / rowSamples) throw std::bad_alloc();
+      if (rowSamples != 0 && layout.Height > std::numeric_limits<std::size_t>::max() / 2 / rowSamples)
+        throw std::bad_alloc();
       deep.resize(rowSamples * layout.Height);
-      for (std::size_t y = 0; y < layout.Height; ++y) rows[y] = reinterpret_cast<png_bytep>(deep.data() + y * rowSamples);
+      for (std::size_t y = 0; y < layout.Height; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(deep.data() + y * rowSamples);
     } else {
       for (std::int32_t y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = bitmap.MutableRow(y);
     }

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "common/FileIo.h"
 #include "common/Progress.h"
 #include "image/Bitmap.h"
-#include "common/FileIo.h"
 
 namespace punctara {
 

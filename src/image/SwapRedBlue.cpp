@@ -27,7 +27,7 @@ void SwapPixelByPixel(const std::uint8_t* in, std::uint8_t* out, std::size_t pix
 // A step therefore runs only while at least six pixels are left, so that
 // the 16 bytes lie inside both rows.
 __attribute__((target("ssse3"))) std::size_t SwapByShuffle(const std::uint8_t* in, std::uint8_t* out,
-                                                            std::size_t pixels) {
+                                                           std::size_t pixels) {
   const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
   std::size_t done = 0;
   for (; pixels - done >= 6; done += 5) {

@@ -3,12 +3,12 @@
 // reports as damaged data, as it does for a file cut short.
 #include "image/TiffFileInput.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <limits>
 
 #include "common/Error.h"
 
@@ -32,8 +32,8 @@ std::size_t TiffFileInput::ReadStart(std::uint8_t* out, std::size_t size) {
 
 TIFF* TiffFileInput::Open() {
   // "m": no mapping, so the file is read only where libtiff needs it.
-  return OpenTiffClient("rm", this, {&Read, &Write, &Seek, &TiffCloseNothing, &Size, &TiffMapNothing, &TiffUnmapNothing},
-                        report_);
+  return OpenTiffClient("rm", this,
+                        {&Read, &Write, &Seek, &TiffCloseNothing, &Size, &TiffMapNothing, &TiffUnmapNothing}, report_);
 }
 
 tmsize_t TiffFileInput::Read(thandle_t handle, void* out, tmsize_t count) {

@@ -21,8 +21,8 @@ constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 TiffFileOutput::TiffFileOutput(ImageFileOutput& out) : out_(out), chunk_(kChunkBytes) {}
 
 TIFF* TiffFileOutput::Open(const char* mode) {
-  return OpenTiffClient(mode, this, {&Read, &Write, &Seek, &TiffCloseNothing, &Size, &TiffMapNothing, &TiffUnmapNothing},
-                        report_);
+  return OpenTiffClient(mode, this,
+                        {&Read, &Write, &Seek, &TiffCloseNothing, &Size, &TiffMapNothing, &TiffUnmapNothing}, report_);
 }
 
 bool TiffFileOutput::Finish() { return Flush() && !writeFailed_; }

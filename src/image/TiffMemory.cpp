@@ -132,5 +132,4 @@ int TiffMemoryFile::Map(thandle_t handle, void** base, toff_t* size) {
   return 1;
 }
 
-
 }  // namespace punctara

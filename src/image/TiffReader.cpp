@@ -95,11 +95,8 @@ bool DirectlyReadable(Layout& l) {
     case PHOTOMETRIC_PALETTE:
       l.Type = Kind::Palette;
       return l.Samples == 1 && (l.Bits == 1 || l.Bits == 2 || l.Bits == 4 || l.Bits == 8);
-    case PHOTOMETRIC_RGB:
-      l.Type = Kind::Rgb;
-      return l.Samples >= 3 && (l.Bits == 8 || l.Bits == 16);
-    default:
-      return false;
+    case PHOTOMETRIC_RGB: l.Type = Kind::Rgb; return l.Samples >= 3 && (l.Bits == 8 || l.Bits == 16);
+    default: return false;
   }
 }
 
@@ -244,7 +241,8 @@ bool ForEachRowPiece(TIFF* tif, const Layout& l, std::vector<std::uint8_t>& bloc
         if (got < 0) return false;
         std::memset(block.data() + got, 0, static_cast<std::size_t>(blockSize - got));
         for (std::uint32_t r = 0; r < rows; ++r) {
-          convert(block.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(rowBytes), x0, y0 + r, columns, plane);
+          convert(block.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(rowBytes), x0, y0 + r, columns,
+                  plane);
         }
       }
       if (plane == l.Planes - 1) meter.Advance(y0 + rows);
@@ -256,7 +254,8 @@ bool ForEachRowPiece(TIFF* tif, const Layout& l, std::vector<std::uint8_t>& bloc
 // Reads the layouts the direct path does not, through libtiff's RGBA reader.
 Bitmap ReadThroughRgba(TIFF* tif, const TiffReport& file, const Layout& l, ProgressMeter& meter) {
   char reason[1024] = {};
-  if (!TIFFRGBAImageOK(tif, reason)) throw Error(std::string(kNotSupported) + (reason[0] ? std::string(": ") + reason : ""));
+  if (!TIFFRGBAImageOK(tif, reason))
+    throw Error(std::string(kNotSupported) + (reason[0] ? std::string(": ") + reason : ""));
   TIFFRGBAImage image{};
   if (!TIFFRGBAImageBegin(&image, tif, 0, reason)) throw Error(std::string(kNotSupported) + ": " + reason);
   // Stored order: the turn is done afterwards, as for the direct path.
@@ -302,14 +301,17 @@ Bitmap ReadDirectly(TIFF* tif, const TiffReport& file, const Layout& l, Progress
     bool ok;
     if (isDeep) {
       const DeepSampleGatherer gather(l, deep);
-      ok = ForEachRowPiece(tif, l, block, meter, [&](const std::uint8_t* in, std::uint32_t x0, std::uint32_t y, std::uint32_t n, int plane) {
-        gather.Convert(in, x0, y, n, plane);
-      });
+      ok = ForEachRowPiece(tif, l, block, meter,
+                           [&](const std::uint8_t* in, std::uint32_t x0, std::uint32_t y, std::uint32_t n, int plane) {
+                             gather.Convert(in, x0, y, n, plane);
+                           });
     } else {
       const SmallSampleConverter convert(l, tif, bitmap);
-      ok = ForEachRowPiece(tif, l, block, meter, [&](const std::uint8_t* in, std::uint32_t x0, std::uint32_t y, std::uint32_t n, int plane) {
-        convert.Convert(in, bitmap.MutableRow(static_cast<std::int32_t>(y)) + std::size_t{x0} * 3, n, plane);
-      });
+      ok = ForEachRowPiece(tif, l, block, meter,
+                           [&](const std::uint8_t* in, std::uint32_t x0, std::uint32_t y, std::uint32_t n, int plane) {
+                             convert.Convert(in, bitmap.MutableRow(static_cast<std::int32_t>(y)) + std::size_t{x0} * 3,
+                                             n, plane);
+                           });
     }
     if (!ok) Fail(kNotValid, file, "damaged data");
     if (!isDeep) return bitmap;

@@ -55,7 +55,8 @@ bool Encode(TIFF* tif, const Bitmap& pixels, ProgressMeter& meter) {
     for (std::uint32_t y = y0; y < y0 + rows; ++y, out += rowBytes) {
       CopySwappingRedBlue(pixels.Row(static_cast<std::int32_t>(y)), out, width);
     }
-    if (TIFFWriteEncodedStrip(tif, y0 / rowsPerStrip, strip.data(), static_cast<tmsize_t>(rows * rowBytes)) < 0) return false;
+    if (TIFFWriteEncodedStrip(tif, y0 / rowsPerStrip, strip.data(), static_cast<tmsize_t>(rows * rowBytes)) < 0)
+      return false;
     meter.Advance(y0 + rows);
   }
   return TIFFFlush(tif) != 0;

@@ -55,8 +55,8 @@ ContentSize ContentExtent(ImageExtent image, const MarkerReach& reach) {
           std::max({std::int64_t{0}, std::int64_t{image.Height}, reach.Bottom()})};
 }
 
-void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers,
-                std::int64_t originX, std::int64_t originY, Colour background, MarkerRaster& raster) {
+void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers, std::int64_t originX,
+                std::int64_t originY, Colour background, MarkerRaster& raster) {
   if (frame.Pixels == nullptr || frame.BytesPerPixel != 4 || frame.Width <= 0 || frame.Height <= 0) return;
   const std::uint32_t fillBackground = ScreenPixelOf(background);
   // A picture holds 24 or 32 bits (see Picture); nothing else is shown.
@@ -78,8 +78,9 @@ void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<cons
     FillPixels(row, x1, width, fillBackground);
   }
 
-  raster.DrawAll(frame, markers, originX, originY, [](Colour c) { return EncodeColour(c, 4, kOpaque); },
-                 EncodeColour(0x000000, 4, kOpaque));
+  raster.DrawAll(
+      frame, markers, originX, originY, [](Colour c) { return EncodeColour(c, 4, kOpaque); },
+      EncodeColour(0x000000, 4, kOpaque));
 }
 
 }  // namespace punctara

@@ -26,7 +26,7 @@ ContentSize ContentExtent(ImageExtent image, const MarkerReach& reach);
 // Renders the view into a frame of 4-byte pixels (blue, green, red, 0xFF).
 // (originX, originY) is the image's top-left corner in frame coordinates; the
 // markers are drawn by the same rasteriser that draws them into saved files.
-void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers,
-                std::int64_t originX, std::int64_t originY, Colour background, MarkerRaster& raster);
+void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers, std::int64_t originX,
+                std::int64_t originY, Colour background, MarkerRaster& raster);
 
 }  // namespace punctara

@@ -24,8 +24,8 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
-const std::array<Zoom, 17> kSteps = {Zoom(1, 8), Zoom(1, 6), Zoom(1, 4), Zoom(1, 3), Zoom(1, 2), Zoom(2, 3),
-                                     Zoom(1, 1), Zoom(3, 2), Zoom(2, 1), Zoom(3, 1), Zoom(4, 1), Zoom(6, 1),
+const std::array<Zoom, 17> kSteps = {Zoom(1, 8), Zoom(1, 6),  Zoom(1, 4),  Zoom(1, 3),  Zoom(1, 2), Zoom(2, 3),
+                                     Zoom(1, 1), Zoom(3, 2),  Zoom(2, 1),  Zoom(3, 1),  Zoom(4, 1), Zoom(6, 1),
                                      Zoom(8, 1), Zoom(12, 1), Zoom(16, 1), Zoom(24, 1), Zoom(32, 1)};
 
 }  // namespace
@@ -37,9 +37,7 @@ Zoom::Zoom(std::int64_t numerator, std::int64_t denominator) {
   denominator_ = denominator / g;
 }
 
-bool operator<(const Zoom& a, const Zoom& b) {
-  return a.numerator_ * b.denominator_ < b.numerator_ * a.denominator_;
-}
+bool operator<(const Zoom& a, const Zoom& b) { return a.numerator_ * b.denominator_ < b.numerator_ * a.denominator_; }
 
 std::int64_t Zoom::Percent() const { return (200 * numerator_ + denominator_) / (2 * denominator_); }
 
@@ -66,8 +64,7 @@ Zoom Zoom::StepOut() const {
   return *this;
 }
 
-Zoom Zoom::Fit(std::int64_t contentWidth, std::int64_t contentHeight, std::int64_t viewWidth,
-               std::int64_t viewHeight) {
+Zoom Zoom::Fit(std::int64_t contentWidth, std::int64_t contentHeight, std::int64_t viewWidth, std::int64_t viewHeight) {
   if (contentWidth <= 0 || contentHeight <= 0 || viewWidth <= 0 || viewHeight <= 0) return Zoom();
   // The smaller of viewWidth / contentWidth and viewHeight / contentHeight.
   std::int64_t n = viewWidth, d = contentWidth;
@@ -117,7 +114,8 @@ ZoomAxis::ZoomAxis(const Zoom& zoom, std::int64_t scroll, std::int32_t extent)
   viewStart_.assign(static_cast<std::size_t>(last_ - first_ + 1), 0);
   std::int64_t next = first_ + 1;
   for (std::int32_t t = 1; t < extent_; ++t)
-    for (; next <= imageAt_[static_cast<std::size_t>(t)]; ++next) viewStart_[static_cast<std::size_t>(next - first_)] = t;
+    for (; next <= imageAt_[static_cast<std::size_t>(t)]; ++next)
+      viewStart_[static_cast<std::size_t>(next - first_)] = t;
 }
 
 }  // namespace punctara

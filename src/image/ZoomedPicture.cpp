@@ -97,7 +97,8 @@ void ZoomedPicture::DrawNearest(const RasterTarget& frame, const Bitmap& picture
       continue;
     }
     ReadScreenRow(picture, static_cast<std::int32_t>(imageRow), first, last + 1, palette, source_.data());
-    for (std::int64_t x = x0; x < x1; ++x) row[x] = source_[static_cast<std::size_t>(columns.ImageAt(static_cast<std::int32_t>(x)) - first)];
+    for (std::int64_t x = x0; x < x1; ++x)
+      row[x] = source_[static_cast<std::size_t>(columns.ImageAt(static_cast<std::int32_t>(x)) - first)];
     shownRow = imageRow;
     shown = row;
   }
@@ -188,8 +189,8 @@ void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& pictur
     tapOffset_.assign(3 * columnsDrawn, 0);
     tapWeight_.assign(3 * columnsDrawn, 0);
     for (std::size_t i = 0; i < columnsDrawn; ++i)
-      for (auto k = static_cast<std::size_t>(columnTaps_.Offset[i]); k < static_cast<std::size_t>(columnTaps_.Offset[i + 1]);
-           ++k) {
+      for (auto k = static_cast<std::size_t>(columnTaps_.Offset[i]);
+           k < static_cast<std::size_t>(columnTaps_.Offset[i + 1]); ++k) {
         const std::size_t t = 3 * i + k - static_cast<std::size_t>(columnTaps_.Offset[i]);
         tapOffset_[t] = static_cast<std::size_t>(columnTaps_.Index[k] - firstColumn) * 4;
         tapWeight_[t] = columnTaps_.Weight[k];

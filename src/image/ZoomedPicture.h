@@ -33,8 +33,8 @@ class ZoomedPicture {
     std::vector<std::int32_t> Index;
     std::vector<std::uint32_t> Weight;
   };
-  static void MakeTaps(Taps& taps, const Zoom& zoom, int level, std::int64_t scroll, std::int64_t from,
-                       std::int64_t to, std::int64_t imageExtent);
+  static void MakeTaps(Taps& taps, const Zoom& zoom, int level, std::int64_t scroll, std::int64_t from, std::int64_t to,
+                       std::int64_t imageExtent);
 
   void DrawNearest(const RasterTarget& frame, const Bitmap& picture, const ZoomAxis& columns, const ZoomAxis& rows,
                    std::int64_t x0, std::int64_t x1, std::uint32_t background);
@@ -44,10 +44,10 @@ class ZoomedPicture {
 
   // Reused between paints.
   Taps columnTaps_, rowTaps_;
-  std::vector<std::uint32_t> source_;      // picture row segments, as screen pixels
-  std::vector<std::uint16_t> sums_;        // vertical sums, four lanes per source column
-  std::vector<std::size_t> tapOffset_;     // three taps per frame column: where in sums_
-  std::vector<std::uint32_t> tapWeight_;   // and their weights
+  std::vector<std::uint32_t> source_;     // picture row segments, as screen pixels
+  std::vector<std::uint16_t> sums_;       // vertical sums, four lanes per source column
+  std::vector<std::size_t> tapOffset_;    // three taps per frame column: where in sums_
+  std::vector<std::uint32_t> tapWeight_;  // and their weights
 };
 
 }  // namespace punctara

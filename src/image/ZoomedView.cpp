@@ -13,8 +13,9 @@ void ZoomedView::Render(const RasterTarget& frame, const Bitmap& picture, std::s
   const ZoomAxis rows(zoom, scrollY, frame.Height);
   picture_.Draw(frame, picture, copies_, zoom, scrollX, scrollY, columns, rows, ScreenPixelOf(background));
   constexpr std::uint8_t kOpaque = 0xFF;
-  raster.DrawAllZoomed(frame, markers, columns, rows, [](Colour c) { return EncodeColour(c, 4, kOpaque); },
-                       EncodeColour(0x000000, 4, kOpaque));
+  raster.DrawAllZoomed(
+      frame, markers, columns, rows, [](Colour c) { return EncodeColour(c, 4, kOpaque); },
+      EncodeColour(0x000000, 4, kOpaque));
 }
 
 }  // namespace punctara

@@ -10,8 +10,8 @@
 #include "image/Bitmap.h"
 #include "image/MarkerRaster.h"
 #include "image/ReducedCopies.h"
-#include "image/ZoomedPicture.h"
 #include "image/Zoom.h"
+#include "image/ZoomedPicture.h"
 #include "model/MarkerTable.h"
 
 namespace punctara {

@@ -72,8 +72,9 @@ void MarkerHitIndex::Refresh(const MarkerTable& table) {
     if (const std::optional<SlotRange> changed = table.SlotsChangedSince(version_)) {
       version_ = table.Version();
       if (!changed->Empty())
-        stale_ = stale_.Empty() ? *changed
-                                : SlotRange{std::min(stale_.First, changed->First), std::max(stale_.Last, changed->Last)};
+        stale_ = stale_.Empty()
+                     ? *changed
+                     : SlotRange{std::min(stale_.First, changed->First), std::max(stale_.Last, changed->Last)};
       if (stale_.Empty() || stale_.Last - stale_.First < kMostStale) return;
     }
   }

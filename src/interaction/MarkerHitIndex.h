@@ -35,8 +35,8 @@ class MarkerHitIndex {
   SlotRange stale_;
   std::int64_t minLeft_ = 0;
   std::int64_t minTop_ = 0;
-  int shift_ = 0;               // a grid cell's side is 2^shift_, never less than the largest marker
-  std::int64_t maxSize_ = 0;    // largest marker side
+  int shift_ = 0;             // a grid cell's side is 2^shift_, never less than the largest marker
+  std::int64_t maxSize_ = 0;  // largest marker side
   std::int64_t columns_ = 0;
   std::int64_t rows_ = 0;
   std::vector<std::uint32_t> cellStart_;  // per cell, index of its first entry; one extra at the end

@@ -15,8 +15,8 @@ constexpr std::int32_t kWheelDelta = 120;
 constexpr std::int32_t kWheelStep = 5;
 
 std::int32_t Saturate32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
@@ -113,8 +113,7 @@ void PointerController::Press(MouseButton button, ViewPoint point) {
       break;
     }
     case CaptureKind::None:
-    case CaptureKind::View:
-      break;
+    case CaptureKind::View: break;
   }
 }
 

@@ -8,9 +8,7 @@ namespace punctara {
 
 namespace {
 
-std::int64_t Limit(std::int64_t v, std::int64_t low, std::int64_t high) {
-  return std::max(low, std::min(v, high));
-}
+std::int64_t Limit(std::int64_t v, std::int64_t low, std::int64_t high) { return std::max(low, std::min(v, high)); }
 
 }  // namespace
 
@@ -76,10 +74,11 @@ void MarkerTable::Changed(SlotRange slots, bool all) {
   const SlotRange joined = newest ? Join(newest->Slots, slots) : slots;
   // A change joins a wide entry only while no view has read it; a view that
   // has would otherwise be handed the whole entry again for a small change.
-  const bool touches = !slots.Empty() && newest && !newest->Slots.Empty() &&
-                       slots.First <= newest->Slots.Last + 1 && newest->Slots.First <= slots.Last + 1;
-  const bool joins = newest && !all && !newest->All &&
-                     ((!slots.Empty() && joined.Last - joined.First < kJoinSpan) || (!read_ && (touches || slots.Empty())));
+  const bool touches = !slots.Empty() && newest && !newest->Slots.Empty() && slots.First <= newest->Slots.Last + 1 &&
+                       newest->Slots.First <= slots.Last + 1;
+  const bool joins =
+      newest && !all && !newest->All &&
+      ((!slots.Empty() && joined.Last - joined.First < kJoinSpan) || (!read_ && (touches || slots.Empty())));
   read_ = false;
   if (joins) {
     newest->To = version_;

@@ -15,10 +15,10 @@
 namespace punctara {
 
 struct KeptSet {
-  std::string File;        // the set's file name inside the store's folder
-  std::int64_t Time = 0;   // seconds since the epoch of its last write
+  std::string File;       // the set's file name inside the store's folder
+  std::int64_t Time = 0;  // seconds since the epoch of its last write
   std::array<std::uint16_t, kClassCount> Counts{};
-  std::string Image;       // full name of the image, empty before any was opened
+  std::string Image;  // full name of the image, empty before any was opened
 };
 
 std::string FormatIndex(const std::vector<KeptSet>& sets);

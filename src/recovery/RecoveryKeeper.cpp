@@ -1,8 +1,8 @@
 #include "recovery/RecoveryKeeper.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <ctime>
-#include <unistd.h>
 
 namespace punctara {
 
@@ -68,7 +68,8 @@ void RecoveryKeeper::WriteDue(const MarkerTable& table, Clock::time_point now) {
   KeptSet set;
   set.File = current_;
   set.Time = wallClock_();
-  for (int i = 0; i < kClassCount; ++i) set.Counts[static_cast<std::size_t>(i)] = table.Counter(static_cast<MarkerClass>(i));
+  for (int i = 0; i < kClassCount; ++i)
+    set.Counts[static_cast<std::size_t>(i)] = table.Counter(static_cast<MarkerClass>(i));
   set.Image = image_;
   std::vector<Marker> copy = writer_->TakeBuffer();
   copy.assign(table.Markers().begin(), table.Markers().end());

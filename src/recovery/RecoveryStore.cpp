@@ -1,12 +1,12 @@
 #include "recovery/RecoveryStore.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "common/Error.h"
 #include "common/SafeFile.h"

@@ -1,8 +1,8 @@
 // Maps error numbers onto the user's failure messages.
 #include "textio/IoErrorCodes.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include "common/FolderOf.h"
 

@@ -1,13 +1,13 @@
 // Writes and reads the marker text file on disk.
 #include "textio/MarkerTextFile.h"
 
-#include <vector>
-#include <cerrno>
-#include <charconv>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <vector>
 
 #include "common/FileDescriptor.h"
 #include "common/SafeFile.h"

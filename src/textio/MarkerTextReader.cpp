@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/IoErrorCodes.h"
 #include "common/WholeNumber.h"
+#include "textio/IoErrorCodes.h"
 
 namespace punctara {
 
@@ -23,10 +23,14 @@ bool IsBlank(int c) { return c >= 0 && c <= 32; }
 
 std::optional<MarkerClass> ClassOfLetter(int c) {
   switch (c) {
-    case 'R': case 'r': return MarkerClass::R;
-    case 'G': case 'g': return MarkerClass::G;
-    case 'B': case 'b': return MarkerClass::B;
-    case 'K': case 'k': return MarkerClass::K;
+    case 'R':
+    case 'r': return MarkerClass::R;
+    case 'G':
+    case 'g': return MarkerClass::G;
+    case 'B':
+    case 'b': return MarkerClass::B;
+    case 'K':
+    case 'k': return MarkerClass::K;
     default: return std::nullopt;
   }
 }

@@ -75,14 +75,9 @@ QString VersionText() { return QStringLiteral("Punctara 1.2a\n"); }
 
 int AnswerWithoutWindow(const CommandLine& line) {
   switch (line.What) {
-    case CommandLine::Action::Run:
-      return -1;
-    case CommandLine::Action::Help:
-      Print(stdout, CommandLineUsage());
-      return 0;
-    case CommandLine::Action::Version:
-      Print(stdout, VersionText());
-      return 0;
+    case CommandLine::Action::Run: return -1;
+    case CommandLine::Action::Help: Print(stdout, CommandLineUsage()); return 0;
+    case CommandLine::Action::Version: Print(stdout, VersionText()); return 0;
     case CommandLine::Action::Usage:
       Print(stderr, QStringLiteral("punctara: ") + line.Problem + QLatin1Char('\n') + CommandLineUsage());
       return 2;

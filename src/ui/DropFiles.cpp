@@ -82,8 +82,7 @@ bool DropHandler::eventFilter(QObject* watched, QEvent* event) {
       }
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -2,10 +2,10 @@
 // the last one.
 #include "PanelStatusBar.h"
 
+#include <qdrawutil.h>
 #include <QPainter>
 #include <QSizeGrip>
 #include <algorithm>
-#include <qdrawutil.h>
 
 namespace punctara {
 

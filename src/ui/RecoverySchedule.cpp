@@ -16,7 +16,8 @@ RecoverySchedule::RecoverySchedule(const std::string& folder, Document& document
   // window hears of it on its own thread.
   keeper_ = std::make_unique<RecoveryKeeper>(folder, [this](const std::string& what) {
     const QString text = RecoveryFailureText(what);
-    QMetaObject::invokeMethod(this, [this, text] { emit Failed(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { emit Failed(text); }, Qt::QueuedConnection);
   });
   keeper_->SetImage(document_.ImageName());
   timer_.setSingleShot(true);

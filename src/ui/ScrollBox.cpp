@@ -18,8 +18,8 @@
 
 #include "SmoothSteps.h"
 #include "WheelNotch.h"
-#include "interaction/PointerController.h"
 #include "image/ViewRenderer.h"
+#include "interaction/PointerController.h"
 
 namespace punctara {
 
@@ -57,20 +57,12 @@ QCursor ClassCrosshair(MarkerClass cls) {
   return QCursor(pixmap, kMid, kMid);
 }
 
-
 bool ButtonOf(Qt::MouseButton qtButton, MouseButton& button) {
   switch (qtButton) {
-    case Qt::LeftButton:
-      button = MouseButton::Left;
-      return true;
-    case Qt::RightButton:
-      button = MouseButton::Right;
-      return true;
-    case Qt::MiddleButton:
-      button = MouseButton::Middle;
-      return true;
-    default:
-      return false;
+    case Qt::LeftButton: button = MouseButton::Left; return true;
+    case Qt::RightButton: button = MouseButton::Right; return true;
+    case Qt::MiddleButton: button = MouseButton::Middle; return true;
+    default: return false;
   }
 }
 
@@ -104,8 +96,8 @@ class ScrollBox::Host : public PointerHost {
   bool HasFocus() const override { return box_.hasFocus(); }
   void TakeFocus() override { box_.setFocus(Qt::MouseFocusReason); }
   void ShowReadout(const ReadoutTexts& texts) override {
-    emit box_.Readout(QString::fromStdString(texts.R), QString::fromStdString(texts.G),
-                      QString::fromStdString(texts.B), QString::fromStdString(texts.Position));
+    emit box_.Readout(QString::fromStdString(texts.R), QString::fromStdString(texts.G), QString::fromStdString(texts.B),
+                      QString::fromStdString(texts.Position));
   }
   std::int32_t VertScrollPosition() const override { return box_.verticalScrollBar()->value(); }
   // The scroll bar keeps the position inside its range.
@@ -119,8 +111,7 @@ ScrollBox::ScrollBox(Document& document, QWidget* parent)
     : QAbstractScrollArea(parent),
       document_(document),
       host_(std::make_unique<Host>(*this)),
-      controller_(std::make_unique<PointerController>(document.Markers(), document.Image1Picture(), *host_,
-                                                      document)) {
+      controller_(std::make_unique<PointerController>(document.Markers(), document.Image1Picture(), *host_, document)) {
   // A tab stop; a click takes the focus only through the pointer rules (a
   // press on the image or a marker), not on the uncovered part of the view.
   setFocusPolicy(Qt::TabFocus);
@@ -253,8 +244,9 @@ void ScrollBox::paintEvent(QPaintEvent*) {
   try {
     if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
     if (frame_.isNull()) throw std::bad_alloc();
-    const Colour background = ColourOf(static_cast<std::uint8_t>(window.red()),
-                                       static_cast<std::uint8_t>(window.green()), static_cast<std::uint8_t>(window.blue()));
+    const Colour background =
+        ColourOf(static_cast<std::uint8_t>(window.red()), static_cast<std::uint8_t>(window.green()),
+                 static_cast<std::uint8_t>(window.blue()));
     RenderFrame({frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(), size.height(), 4},
                 background);
     painter.drawImage(0, 0, frame_);
@@ -411,32 +403,15 @@ void ScrollBox::keyPressEvent(QKeyEvent* event) {
           UpdateCursor(viewport()->mapFromGlobal(QCursor::pos()));
         }
         return;
-      case Qt::Key_Left:
-        across->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        return;
-      case Qt::Key_Right:
-        across->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        return;
-      case Qt::Key_Up:
-        down->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        return;
-      case Qt::Key_Down:
-        down->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        return;
-      case Qt::Key_PageUp:
-        down->triggerAction(QAbstractSlider::SliderPageStepSub);
-        return;
-      case Qt::Key_PageDown:
-        down->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        return;
-      case Qt::Key_Home:
-        down->triggerAction(QAbstractSlider::SliderToMinimum);
-        return;
-      case Qt::Key_End:
-        down->triggerAction(QAbstractSlider::SliderToMaximum);
-        return;
-      default:
-        break;
+      case Qt::Key_Left: across->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
+      case Qt::Key_Right: across->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
+      case Qt::Key_Up: down->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
+      case Qt::Key_Down: down->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
+      case Qt::Key_PageUp: down->triggerAction(QAbstractSlider::SliderPageStepSub); return;
+      case Qt::Key_PageDown: down->triggerAction(QAbstractSlider::SliderPageStepAdd); return;
+      case Qt::Key_Home: down->triggerAction(QAbstractSlider::SliderToMinimum); return;
+      case Qt::Key_End: down->triggerAction(QAbstractSlider::SliderToMaximum); return;
+      default: break;
     }
   }
   QWidget::keyPressEvent(event);
@@ -498,18 +473,10 @@ void ScrollBox::UpdateCursor(QPoint viewPoint) {
   if (wanted == cursorClass_) return;
   cursorClass_ = wanted;
   switch (wanted) {
-    case kArrowCursor:
-      viewport()->unsetCursor();
-      break;
-    case kOpenHandCursor:
-      viewport()->setCursor(Qt::OpenHandCursor);
-      break;
-    case kClosedHandCursor:
-      viewport()->setCursor(Qt::ClosedHandCursor);
-      break;
-    default:
-      viewport()->setCursor(ClassCrosshair(static_cast<MarkerClass>(wanted)));
-      break;
+    case kArrowCursor: viewport()->unsetCursor(); break;
+    case kOpenHandCursor: viewport()->setCursor(Qt::OpenHandCursor); break;
+    case kClosedHandCursor: viewport()->setCursor(Qt::ClosedHandCursor); break;
+    default: viewport()->setCursor(ClassCrosshair(static_cast<MarkerClass>(wanted))); break;
   }
 }
 

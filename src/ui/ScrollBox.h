@@ -10,9 +10,9 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "document/Document.h"
 #include "image/MarkerRaster.h"

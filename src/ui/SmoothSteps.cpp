@@ -24,13 +24,9 @@ void SmoothSteps::ActionTriggered(int action) {
   int subSteps = 0;
   switch (action) {
     case QAbstractSlider::SliderSingleStepAdd:
-    case QAbstractSlider::SliderSingleStepSub:
-      subSteps = kLineSubSteps;
-      break;
+    case QAbstractSlider::SliderSingleStepSub: subSteps = kLineSubSteps; break;
     case QAbstractSlider::SliderPageStepAdd:
-    case QAbstractSlider::SliderPageStepSub:
-      subSteps = kPageSubSteps;
-      break;
+    case QAbstractSlider::SliderPageStepSub: subSteps = kPageSubSteps; break;
     default:
       Stop();  // the thumb, or a jump to an end, moves at once
       return;

@@ -81,10 +81,8 @@ bool SpinEdit::MovesToAnotherControl(Qt::FocusReason reason) {
   switch (reason) {
     case Qt::PopupFocusReason:
     case Qt::ActiveWindowFocusReason:
-    case Qt::MenuBarFocusReason:
-      return false;
-    default:
-      return true;
+    case Qt::MenuBarFocusReason: return false;
+    default: return true;
   }
 }
 

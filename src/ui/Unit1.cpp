@@ -24,8 +24,8 @@
 #include "MessageSink.h"
 #include "PanelStatusBar.h"
 #include "RecoverySchedule.h"
-#include "RestoreDialog.h"
 #include "ReleaseRouter.h"
+#include "RestoreDialog.h"
 #include "ScrollBox.h"
 #include "SpinEdit.h"
 #include "WheelToFocus.h"
@@ -50,7 +50,7 @@ constexpr std::int32_t kMaxSize = 100;
 
 // The laid-out label sizes of the counter fields, R G B K.
 constexpr std::array<QSize, kClassCount> kCounterLabelSizes = {QSize(10, 16), QSize(10, 16), QSize(10, 16),
-                                                              QSize(9, 16)};
+                                                               QSize(9, 16)};
 constexpr std::array<int, kClassCount> kCounterLefts = {72, 128, 184, 240};
 constexpr std::array<int, kClassCount> kClassButtonLefts = {296, 320, 344, 368};
 constexpr int kLabelSpacing = 3;
@@ -85,8 +85,8 @@ const QString kOpenPictureFilter = QStringLiteral(
     "All files (*.*)|*.*|All supported formats (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|"
     "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp");
 const QString kMaskFilter = QStringLiteral("All files (*.*)|*.*|Bitmaps (*.bmp)|*.bmp");
-const QString kSavePictureFilter = QStringLiteral(
-    "Windows Bitmap (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
+const QString kSavePictureFilter =
+    QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
 const QString kMarkerBitmapFilter = QStringLiteral("Windows Bitmap (*.bmp)|*.bmp");
 const QString kTextFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
 }  // namespace
@@ -110,14 +110,29 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   Form1 = this;
   document_.SetCurrentClass(MarkerClass::R);  // in step with SpeedButtonR being down
 
-  OpenPictureDialog = {FileDialogSettings::Mode::Open, QStringLiteral("Open image"), kOpenPictureFilter, 2, {}, false,
+  OpenPictureDialog = {
+      FileDialogSettings::Mode::Open, QStringLiteral("Open image"), kOpenPictureFilter, 2, {}, false, {}};
+  SavePictureDialog = {FileDialogSettings::Mode::Save,
+                       QStringLiteral("Save image"),
+                       kSavePictureFilter,
+                       1,
+                       QStringLiteral("bmp"),
+                       true,
                        {}};
-  SavePictureDialog = {FileDialogSettings::Mode::Save, QStringLiteral("Save image"), kSavePictureFilter, 1,
-                       QStringLiteral("bmp"), true, {}};
-  OpenDialog = {FileDialogSettings::Mode::Open, QStringLiteral("Import markers from a text file"), kTextFilter, 1,
-                QStringLiteral("txt"), false, {}};
-  SaveDialog = {FileDialogSettings::Mode::Save, QStringLiteral("Export markers to a text file"), kTextFilter, 1,
-                QStringLiteral("txt"), false, {}};
+  OpenDialog = {FileDialogSettings::Mode::Open,
+                QStringLiteral("Import markers from a text file"),
+                kTextFilter,
+                1,
+                QStringLiteral("txt"),
+                false,
+                {}};
+  SaveDialog = {FileDialogSettings::Mode::Save,
+                QStringLiteral("Export markers to a text file"),
+                kTextFilter,
+                1,
+                QStringLiteral("txt"),
+                false,
+                {}};
 
   auto* client = new QWidget(this);
   auto* layout = new QVBoxLayout(client);
@@ -335,8 +350,8 @@ void TForm1::ShowHint(const QString& hint) {
 void TForm1::ShowRestingText() {
   if (hintShowing_) return;
   const Zoom& zoom = ScrollBox1->CurrentZoom();
-  StatusBar->SetPanelText(0, zoom.IsActualSize() ? QString()
-                                                 : QStringLiteral("Zoom %1%").arg(static_cast<qlonglong>(zoom.Percent())));
+  StatusBar->SetPanelText(
+      0, zoom.IsActualSize() ? QString() : QStringLiteral("Zoom %1%").arg(static_cast<qlonglong>(zoom.Percent())));
 }
 
 void TForm1::BuildClassKeys() {
@@ -386,20 +401,20 @@ void TForm1::BuildMenu() {
                                 QStringLiteral("Zoom in|Enlarge the view of the picture"), &TForm1::ViewZoomInExecute);
   // Control with = zooms in too: the same key as + without Shift.
   ViewZoomInItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-  ViewZoomOutItem = AddMenuEntry(View1, QStringLiteral("Zoom &out"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
-                                 QStringLiteral("Zoom out|Reduce the view of the picture"), &TForm1::ViewZoomOutExecute);
+  ViewZoomOutItem =
+      AddMenuEntry(View1, QStringLiteral("Zoom &out"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
+                   QStringLiteral("Zoom out|Reduce the view of the picture"), &TForm1::ViewZoomOutExecute);
   ViewActualSizeItem =
       AddMenuEntry(View1, QStringLiteral("&Actual size"), QKeySequence(Qt::CTRL | Qt::Key_0),
                    QStringLiteral("Actual size|Show the picture at its actual size"), &TForm1::ViewActualSizeExecute);
-  ViewFitItem = AddMenuEntry(View1, QStringLiteral("&Fit to window"), QKeySequence(Qt::CTRL | Qt::Key_9),
-                             QStringLiteral("Fit to window|Fit the whole picture into the window"),
-                             &TForm1::ViewFitExecute);
+  ViewFitItem =
+      AddMenuEntry(View1, QStringLiteral("&Fit to window"), QKeySequence(Qt::CTRL | Qt::Key_9),
+                   QStringLiteral("Fit to window|Fit the whole picture into the window"), &TForm1::ViewFitExecute);
   Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
   WatchMenu(Help1, QStringLiteral("Help topics"));
-  HelpAboutItem =
-      AddMenuEntry(Help1, QStringLiteral("&About..."), {},
-                   QStringLiteral("About|Displays program information, version number, and copyright"),
-                   &TForm1::HelpAbout1Execute);
+  HelpAboutItem = AddMenuEntry(Help1, QStringLiteral("&About..."), {},
+                               QStringLiteral("About|Displays program information, version number, and copyright"),
+                               &TForm1::HelpAbout1Execute);
 }
 
 void TForm1::BuildEditMenu() {

@@ -11,8 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -152,33 +152,47 @@ TEST_F(Batch, EachCommandWritesWhatTheCoreWritesForTheSameSteps) {
     ReadMarkerTextFile(m2, d.table);
   };
   const Case cases[] = {
-      {"render BMP from JPEG with mask", "render", "out.bmp", {"--image", jpg, "--mask", mask, "--markers", m1, "--markers", m2},
+      {"render BMP from JPEG with mask",
+       "render",
+       "out.bmp",
+       {"--image", jpg, "--mask", mask, "--markers", m1, "--markers", m2},
        [&](CoreDocument& d, const std::string& out) {
          d.Open(jpg);
          OpenMaskInto(d.picture, d.extent, mask);
          imports(d);
          SaveImageFile(out, d.picture, d.table.Markers());
        }},
-      {"render JPEG from BMP, size 7", "render", "out.JPEG", {"--image", bmp, "--markers", m1, "--size", "7"},
+      {"render JPEG from BMP, size 7",
+       "render",
+       "out.JPEG",
+       {"--image", bmp, "--markers", m1, "--size", "7"},
        [&](CoreDocument& d, const std::string& out) {
          d.size = 7;
          d.Open(bmp);
          ReadMarkerTextFile(m1, d.table);
          SaveImageFile(out, d.picture, d.table.Markers());
        }},
-      {"render mask alone on the layout rectangle", "render", "out.bmp", {"--mask", mask, "--markers", m1},
+      {"render mask alone on the layout rectangle",
+       "render",
+       "out.bmp",
+       {"--mask", mask, "--markers", m1},
        [&](CoreDocument& d, const std::string& out) {
          OpenMaskInto(d.picture, d.extent, mask);
          ReadMarkerTextFile(m1, d.table);
          SaveImageFile(out, d.picture, d.table.Markers());
        }},
-      {"marker bitmap of an image's size", "markers", "m.Bmp", {"--image", bmp, "--markers", m1, "--markers", m2},
+      {"marker bitmap of an image's size",
+       "markers",
+       "m.Bmp",
+       {"--image", bmp, "--markers", m1, "--markers", m2},
        [&](CoreDocument& d, const std::string& out) {
          d.Open(bmp);
          imports(d);
          SaveMarkerBitmapFile(out, d.extent, d.table.Markers());
        }},
-      {"marker bitmap of an extent, no-number size", "markers", "m.bmp",
+      {"marker bitmap of an extent, no-number size",
+       "markers",
+       "m.bmp",
        {"--extent", "50x20", "--markers", m1, "--size", "abc"},
        [&](CoreDocument& d, const std::string& out) {
          d.extent = {50, 20};
@@ -186,7 +200,10 @@ TEST_F(Batch, EachCommandWritesWhatTheCoreWritesForTheSameSteps) {
          ReadMarkerTextFile(m1, d.table);
          SaveMarkerBitmapFile(out, d.extent, d.table.Markers());
        }},
-      {"export clamped to an image", "export", "e.txt", {"--image", bmp, "--markers", m1, "--markers", m2},
+      {"export clamped to an image",
+       "export",
+       "e.txt",
+       {"--image", bmp, "--markers", m1, "--markers", m2},
        [&](CoreDocument& d, const std::string& out) {
          d.Open(bmp);
          imports(d);
@@ -249,17 +266,25 @@ TEST_F(Batch, FailuresReportTheWindowsMessageAndWriteNothing) {
     std::string message;
   };
   const Case cases[] = {
-      {"missing image", {"render", "%OUT%", "--image", File("absent.bmp")}, "out.bmp",
+      {"missing image",
+       {"render", "%OUT%", "--image", File("absent.bmp")},
+       "out.bmp",
        "Cannot open file " + File("absent.bmp") + "."},
       {"not a JPEG", {"render", "%OUT%", "--image", notJpeg}, "out.bmp", "JPEG error #52."},
-      {"malformed marker file after a good one", {"export", "%OUT%", "--markers", good, "--markers", bad}, "out.txt",
+      {"malformed marker file after a good one",
+       {"export", "%OUT%", "--markers", good, "--markers", bad},
+       "out.txt",
        "Invalid numeric input."},
       {"missing marker file", {"markers", "%OUT%", "--markers", File("absent.txt")}, "out.bmp", "File not found."},
-      {"marker bitmap under a JPEG name", {"markers", "%OUT%", "--markers", good}, "out.jpg",
+      {"marker bitmap under a JPEG name",
+       {"markers", "%OUT%", "--markers", good},
+       "out.jpg",
        "Can not save mask to a .JPG file"},
       {"marker bitmap under a name without extension", {"markers", "%OUT%"}, "out", "Can not save mask to a  file"},
       {"export into a missing folder", {"export", File("absent/out.txt"), "--markers", good}, "", "Invalid filename."},
-      {"render into a missing folder", {"render", File("absent/out.bmp"), "--image", MakeImage("p.bmp", 4, 4)}, "",
+      {"render into a missing folder",
+       {"render", File("absent/out.bmp"), "--image", MakeImage("p.bmp", 4, 4)},
+       "",
        "Cannot create file " + File("absent/out.bmp") + "."},
   };
   for (const Case& c : cases) {
@@ -360,14 +385,16 @@ RunResult RunWithUnwritableOutput(const std::string& outPath, const std::vector<
     ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
     const rlimit none{0, 0};
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || ::setrlimit(RLIMIT_FSIZE, &none) != 0 || ::dup2(out, 1) < 0 || ::dup2(errPipe[1], 2) < 0) ::_exit(99);
+    if (out < 0 || ::setrlimit(RLIMIT_FSIZE, &none) != 0 || ::dup2(out, 1) < 0 || ::dup2(errPipe[1], 2) < 0)
+      ::_exit(99);
     ::close(errPipe[0]);
     ::execv(PUNCTARA_BATCH, argv.data());
     ::_exit(98);
   }
   ::close(errPipe[1]);
   char buffer[256];
-  for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) result.err.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;)
+    result.err.append(buffer, static_cast<std::size_t>(n));
   ::close(errPipe[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -377,8 +404,7 @@ RunResult RunWithUnwritableOutput(const std::string& outPath, const std::vector<
 
 TEST_F(Batch, StandardOutputThatCannotBeWrittenIsAFailure) {
   const std::string m = MakeText("m.txt", "B 3 4\n");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"count", m}, {"--help"}, {"--version"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"count", m}, {"--help"}, {"--version"}}) {
     SCOPED_TRACE(args.front());
     const RunResult r = RunWithUnwritableOutput(File("out"), args);
     EXPECT_EQ(r.status, 1);

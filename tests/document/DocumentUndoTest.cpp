@@ -95,7 +95,7 @@ TEST(DocumentUndo, ObserversKeepTheMarkersBeforeTheyAreDiscarded) {
   test::ScratchFolder folder;
   test::WriteText(folder / "set.txt", "; Color   X   Y\r\nK 1 2\r\nK 3 4\r\n");
   Rig rig;
-  rig.doc.ClearMarkers();  // nothing to keep
+  rig.doc.ClearMarkers();                     // nothing to keep
   rig.doc.ImportMarkers(folder / "set.txt");  // into an empty table: nothing to keep
   EXPECT_TRUE(rig.recorder.countsBeforeDiscard.empty());
   rig.doc.ImportMarkers(folder / "set.txt");

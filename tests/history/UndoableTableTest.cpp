@@ -38,7 +38,8 @@ struct Fixture {
   State Now() const {
     State s;
     s.markers.assign(table.Markers().begin(), table.Markers().end());
-    for (int i = 0; i < kClassCount; ++i) s.counters[static_cast<std::size_t>(i)] = table.Counter(static_cast<MarkerClass>(i));
+    for (int i = 0; i < kClassCount; ++i)
+      s.counters[static_cast<std::size_t>(i)] = table.Counter(static_cast<MarkerClass>(i));
     s.size = size;
     return s;
   }
@@ -68,15 +69,11 @@ TEST(UndoableTable, UndoAndRedoRetraceEveryStateOfRandomWork) {
       switch (pick(0, 9)) {
         case 0:
         case 1:
-        case 2:
-          f.undoable.AddMarker(static_cast<MarkerClass>(pick(0, 3)), pick(-50, 450), pick(-50, 350));
-          break;
+        case 2: f.undoable.AddMarker(static_cast<MarkerClass>(pick(0, 3)), pick(-50, 450), pick(-50, 350)); break;
         case 3:
           if (count) f.undoable.RemoveMarkerAt(pick(1, count));
           break;
-        case 4:
-          f.undoable.RemoveLastMarker();
-          break;
+        case 4: f.undoable.RemoveLastMarker(); break;
         case 5:
           if (count) {
             const int position = pick(1, count);
@@ -95,12 +92,11 @@ TEST(UndoableTable, UndoAndRedoRetraceEveryStateOfRandomWork) {
             for (int n = pick(0, 30); n > 0; --n) f.table.AddMarker(MarkerClass::G, pick(0, 400), pick(0, 300));
           });
           break;
-        case 8:
-          f.SetSize(pick(-3, 60));
-          break;
+        case 8: f.SetSize(pick(-3, 60)); break;
         case 9: {
           std::vector<Marker> set;
-          for (int n = pick(0, 10); n > 0; --n) set.push_back(PlacedMarker(MarkerClass::B, pick(0, 400), pick(0, 300), f.size, f.extent));
+          for (int n = pick(0, 10); n > 0; --n)
+            set.push_back(PlacedMarker(MarkerClass::B, pick(0, 400), pick(0, 300), f.size, f.extent));
           f.undoable.ReplaceAll(std::move(set));
           break;
         }

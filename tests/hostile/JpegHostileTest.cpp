@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/JpegFixture.h"
 #include "HostileHelpers.h"
 #include "JpegSegments.h"
 #include "image/ImageFiles.h"
+#include "support/JpegFixture.h"
 
 namespace punctara::hostile {
 namespace {
@@ -21,7 +21,7 @@ constexpr int kWidth = 48, kHeight = 32;
 bool IsFrame(std::uint8_t code) { return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC; }
 
 struct Outcome {
-  std::string message;     // "no error" when the cut file decodes
+  std::string message;  // "no error" when the cut file decodes
   bool failsInHeader = false;
 };
 
@@ -48,10 +48,10 @@ Outcome Expected(const std::vector<JpegSegment>& segments, std::size_t cut) {
       continue;
     }
     if (s.Start + 2 <= cut) {
-      const char* inside = s.Code == 0xDB ? "JPEG error #30"
+      const char* inside = s.Code == 0xDB                      ? "JPEG error #30"
                            : IsFrame(s.Code) || s.Code == 0xDA ? "JPEG error #9"
-                           : s.Code == 0xC4 ? "JPEG error #28"
-                                            : nullptr;
+                           : s.Code == 0xC4                    ? "JPEG error #28"
+                                                               : nullptr;
       if (inside != nullptr) return {inside, !scanStarted};
     }
     break;
@@ -146,7 +146,8 @@ Bytes WithAdobeTransform(Bytes bytes, std::uint8_t transform) {
 }
 
 TEST(JpegHostileTest, DeclaredSizesAndComponentLayouts) {
-  const Bytes colour = test::MakeJpeg(16, 16, {}, [](int x, int, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x * 16); });
+  const Bytes colour =
+      test::MakeJpeg(16, 16, {}, [](int x, int, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x * 16); });
   const auto cmykPixels = [](int x, int, JSAMPLE* p) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<JSAMPLE>(x * 8 + i * 40);
   };
@@ -160,9 +161,11 @@ TEST(JpegHostileTest, DeclaredSizesAndComponentLayouts) {
     Bytes bytes;
     Outcome outcome;
   } rows[] = {
-      {"65535 wide, past libjpeg's largest side", WithFrameField(colour, 5, {0x00, 0x01, 0xFF, 0xFF}),
+      {"65535 wide, past libjpeg's largest side",
+       WithFrameField(colour, 5, {0x00, 0x01, 0xFF, 0xFF}),
        {"JPEG error #40", true}},
-      {"0 lines, the height left to a marker that never comes", WithFrameField(colour, 5, {0x00, 0x00}),
+      {"0 lines, the height left to a marker that never comes",
+       WithFrameField(colour, 5, {0x00, 0x00}),
        {"JPEG error #31", true}},
       {"sampling factors of 0", WithFrameField(colour, 11, {0x00}), {"JPEG error #16", true}},
       {"12-bit samples", WithFrameField(colour, 4, {12}), {"JPEG error #13", true}},

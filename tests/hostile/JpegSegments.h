@@ -9,9 +9,9 @@
 namespace punctara::hostile {
 
 struct JpegSegment {
-  std::uint8_t Code = 0;   // the byte after 0xFF
-  std::size_t Start = 0;   // offset of the 0xFF
-  std::size_t End = 0;     // offset just past the segment (past the marker for SOI and EOI)
+  std::uint8_t Code = 0;  // the byte after 0xFF
+  std::size_t Start = 0;  // offset of the 0xFF
+  std::size_t End = 0;    // offset just past the segment (past the marker for SOI and EOI)
 };
 
 // Every marker segment in stream order: SOI, the table and frame segments,

@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <iostream>
 
-#include "support/BmpBuilder.h"
-#include "support/JpegFixture.h"
 #include "HostileHelpers.h"
 #include "JpegSegments.h"
 #include "common/Error.h"
@@ -22,6 +20,8 @@
 #include "image/ImageFiles.h"
 #include "image/JpegWriter.h"
 #include "model/MarkerTable.h"
+#include "support/BmpBuilder.h"
+#include "support/JpegFixture.h"
 #include "textio/MarkerTextFile.h"
 
 namespace punctara::hostile {
@@ -52,23 +52,28 @@ class LeakLoopTest : public ::testing::Test {
     const Bytes progressive = test::MakeJpeg(kWidth, kHeight, {3, JCS_RGB, 90, true, true}, pattern);
     WriteBytes(folder_ / "colour.jpg", test::MakeJpeg(kWidth, kHeight, {}, pattern));
     WriteBytes(folder_ / "progressive.jpg", progressive);
-    WriteBytes(folder_ / "grey.jpg", test::MakeJpeg(kWidth, kHeight, {1, JCS_GRAYSCALE},
-                                                    [](int x, int y, JSAMPLE* p) { *p = static_cast<JSAMPLE>(x + y); }));
+    WriteBytes(folder_ / "grey.jpg", test::MakeJpeg(kWidth, kHeight, {1, JCS_GRAYSCALE}, [](int x, int y, JSAMPLE* p) {
+                 *p = static_cast<JSAMPLE>(x + y);
+               }));
     WriteBytes(folder_ / "cmyk.jpg", test::MakeJpeg(kWidth, kHeight, {4, JCS_CMYK}, [](int x, int, JSAMPLE* p) {
                  for (int i = 0; i < 4; ++i) p[i] = static_cast<JSAMPLE>(x + i * 50);
                }));
-    WriteBytes(folder_ / "pal8.bmp", test::BmpBuilder().Info(kWidth, kHeight, 8).Ramp(256)
-                                         .Pixels(Bytes(static_cast<std::size_t>(kWidth * kHeight), 9)).Build());
+    WriteBytes(folder_ / "pal8.bmp", test::BmpBuilder()
+                                         .Info(kWidth, kHeight, 8)
+                                         .Ramp(256)
+                                         .Pixels(Bytes(static_cast<std::size_t>(kWidth * kHeight), 9))
+                                         .Build());
     Bytes rle;
     for (int y = 0; y < kHeight; ++y) rle.insert(rle.end(), {static_cast<std::uint8_t>(kWidth), 3, 0, 0});
     rle.insert(rle.end(), {0, 1});
     WriteBytes(folder_ / "rle.bmp", test::BmpBuilder().Info(kWidth, kHeight, 8, 1).Ramp(256).Pixels(rle).Build());
-    WriteBytes(folder_ / "mask.bmp",
-               test::BmpBuilder().Info(2, 2, 24).Pixels({0, 0, 255, 255, 255, 255, 0, 0, 9, 9, 9, 0, 0, 0, 0, 0})
-                   .Build());
+    WriteBytes(
+        folder_ / "mask.bmp",
+        test::BmpBuilder().Info(2, 2, 24).Pixels({0, 0, 255, 255, 255, 255, 0, 0, 9, 9, 9, 0, 0, 0, 0, 0}).Build());
     // Files that fail: in the header, in decoding, in reading, mid-import.
     WriteBytes(folder_ / "png.jpg", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
-    WriteBytes(folder_ / "two.jpg", test::MakeJpeg(16, 16, {2, JCS_UNKNOWN}, [](int, int, JSAMPLE* p) { p[0] = p[1] = 9; }));
+    WriteBytes(folder_ / "two.jpg",
+               test::MakeJpeg(16, 16, {2, JCS_UNKNOWN}, [](int, int, JSAMPLE* p) { p[0] = p[1] = 9; }));
     WriteBytes(folder_ / "cut.jpg", CutInSecondScanTables(progressive));
     WriteBytes(folder_ / "short.bmp", test::BmpBuilder().Info(kWidth, kHeight, 24).Pixels(Bytes(100, 0)).Build());
     WriteText(folder_ / "bad.txt", "; Color   X   Y\r\nR 1 2\r\nG 3 4\r\nB 5 x\r\n");

@@ -12,8 +12,8 @@
 #include "HostileHelpers.h"
 #include "common/Error.h"
 #include "model/MarkerTable.h"
-#include "textio/MarkerTextFile.h"
 #include "support/MarkerTextOutcome.h"
+#include "textio/MarkerTextFile.h"
 
 namespace punctara::hostile {
 namespace {
@@ -71,22 +71,33 @@ TEST(MarkerTextHostileTest, EachFileEndsInItsMarkersAndCode) {
     int code;
   } rows[] = {
       {"1 MB of noise in bytes 128 to 255", highBytes, {}, 0},
-      {"a 10 MB comment line, then a marker line", "; " + std::string(kTenMegabytes, 'c') + "\r\nG 3 4\r\n",
-       {{G, 3, 4}}, 0},
-      {"a marker line with a 10 MB tail", "B 5 6 " + std::string(kTenMegabytes, 'z') + "\r\nK 7 8\r\n",
-       {{B, 5, 6}, {K, 7, 8}}, 0},
+      {"a 10 MB comment line, then a marker line",
+       "; " + std::string(kTenMegabytes, 'c') + "\r\nG 3 4\r\n",
+       {{G, 3, 4}},
+       0},
+      {"a marker line with a 10 MB tail",
+       "B 5 6 " + std::string(kTenMegabytes, 'z') + "\r\nK 7 8\r\n",
+       {{B, 5, 6}, {K, 7, 8}},
+       0},
       {"10 MB of blanks between the letter and its numbers",
-       "G" + Repeat(std::string("\0 \t\r\x1f", 5), kTenMegabytes / 5) + "9 10\n", {{G, 9, 10}}, 0},
-      {"a 10 MB number: its first 32 digits are out of range", "R " + std::string(kTenMegabytes, '7') + "\n", {},
-       106},
-      {"2^20 empty CR LF lines between two markers", "R 1 1\r\n" + Repeat("\r\n", kTwoTo20) + "G 2 2\r\n",
-       {{R, 1, 1}, {G, 2, 2}}, 0},
+       "G" + Repeat(std::string("\0 \t\r\x1f", 5), kTenMegabytes / 5) + "9 10\n",
+       {{G, 9, 10}},
+       0},
+      {"a 10 MB number: its first 32 digits are out of range", "R " + std::string(kTenMegabytes, '7') + "\n", {}, 106},
+      {"2^20 empty CR LF lines between two markers",
+       "R 1 1\r\n" + Repeat("\r\n", kTwoTo20) + "G 2 2\r\n",
+       {{R, 1, 1}, {G, 2, 2}},
+       0},
       // An odd number, so that a reader letting each empty line swallow the
       // next one would lose the G line.
-      {"2^20 + 1 empty LF lines between two markers", "R 1 1\n" + std::string(kTwoTo20 + 1, '\n') + "G 2 2\n",
-       {{R, 1, 1}, {G, 2, 2}}, 0},
-      {"2^20 lone CRs: one line, only its first marker", "R 1 1\r" + std::string(kTwoTo20, '\r') + "G 2 2\r",
-       {{R, 1, 1}}, 0},
+      {"2^20 + 1 empty LF lines between two markers",
+       "R 1 1\n" + std::string(kTwoTo20 + 1, '\n') + "G 2 2\n",
+       {{R, 1, 1}, {G, 2, 2}},
+       0},
+      {"2^20 lone CRs: one line, only its first marker",
+       "R 1 1\r" + std::string(kTwoTo20, '\r') + "G 2 2\r",
+       {{R, 1, 1}},
+       0},
   };
   ScratchFolder folder;
   const std::string path = folder / "hostile.txt";
@@ -123,9 +134,12 @@ NoisyText MakeNoisyText(std::uint32_t seed, int lines) {
   const std::string letters = "RGBKrgbk", blanks = std::string(" \t\0\x1f\x0b\r", 6);
   const auto classOf = [](char c) {
     switch (c) {
-      case 'R': case 'r': return R;
-      case 'G': case 'g': return G;
-      case 'B': case 'b': return B;
+      case 'R':
+      case 'r': return R;
+      case 'G':
+      case 'g': return G;
+      case 'B':
+      case 'b': return B;
       default: return K;
     }
   };
@@ -198,8 +212,9 @@ TEST(MarkerTextHostileTest, NoisyTextGivesItsMarkersHoweverItArrives) {
     std::vector<Placed> fromFile;
     int fileCode = 0;
     try {
-      ReadMarkerTextFile(folder / "noisy.txt",
-                         [&](MarkerClass c, std::int32_t x, std::int32_t y) { fromFile.push_back({c, x, y}); });
+      ReadMarkerTextFile(folder / "noisy.txt", [&](MarkerClass c, std::int32_t x, std::int32_t y) {
+        fromFile.push_back({c, x, y});
+      });
     } catch (const IoError& e) {
       fileCode = e.Code();
     }

@@ -11,11 +11,11 @@
 #include <optional>
 #include <random>
 
-#include "support/BmpBuilder.h"
-#include "support/JpegFixture.h"
 #include "HostileHelpers.h"
 #include "JpegSegments.h"
 #include "image/ImageFiles.h"
+#include "support/BmpBuilder.h"
+#include "support/JpegFixture.h"
 
 namespace punctara::hostile {
 namespace {
@@ -51,7 +51,8 @@ Bytes FlatJpeg(std::uint16_t width, std::uint16_t height) {
 // 65500 x 65500 pixels, which alone would take 12.9 GB: under a lowered
 // address-space limit it must end in a message, not in the kernel's hands.
 Bytes LargestDeclaredJpeg() {
-  const Bytes small = test::MakeJpeg(16, 16, {}, [](int x, int, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x); });
+  const Bytes small =
+      test::MakeJpeg(16, 16, {}, [](int x, int, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x); });
   Bytes out(small.begin(), small.begin() + 2);
   out.insert(out.end(), {0xFF, 0xFE, 0xFF, 0xFF});
   out.resize(out.size() + 0xFFFD, 'c');
@@ -94,7 +95,8 @@ TEST(MemoryLimitTest, TheFixturesAreLegalPictures) {
     const Bitmap& b = picture.Peek();
     ASSERT_EQ(b.Width(), 600) << name;
     ASSERT_EQ(b.Height(), 30) << name;
-    const Colour expected = std::string(name) == "flat.bmp" ? 0x07F803u : 0x808080u;  // ramp entry 7: red 3, green 248, blue 7
+    const Colour expected =
+        std::string(name) == "flat.bmp" ? 0x07F803u : 0x808080u;  // ramp entry 7: red 3, green 248, blue 7
     std::size_t other = 0;
     for (std::int32_t y = 0; y < 30; ++y)
       for (std::int32_t x = 0; x < 600; ++x) other += b.PixelColour(x, y) != expected;
@@ -118,11 +120,13 @@ TEST(MemoryLimitTest, OpeningAPictureTooBigForMemoryGivesItsMessage) {
       {"Open image, RLE8 BMP", [&](Picture& p) { OpenImageInto(p, bmp); }, "Bitmap image is not valid"},
       {"Open mask bitmap, RLE8 BMP", [&](Picture& p) { OpenMaskInto(p, control, bmp); }, "Bitmap image is not valid"},
       {"Open image, baseline JPEG", [&](Picture& p) { OpenImageInto(p, jpeg); }, "JPEG error #53"},
-      {"Open image, 65500 x 65500 declared in 66 KB",
-       [&](Picture& p) { OpenImageInto(p, folder / "largest.jpg"); }, "JPEG error #53"},
+      {"Open image, 65500 x 65500 declared in 66 KB", [&](Picture& p) { OpenImageInto(p, folder / "largest.jpg"); },
+       "JPEG error #53"},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(InChildWithHeadroom(384 * kMegabyte, [] {}, [&] { return OpenOutcome(row.open); }), row.message)
+    EXPECT_EQ(InChildWithHeadroom(
+                  384 * kMegabyte, [] {}, [&] { return OpenOutcome(row.open); }),
+              row.message)
         << row.name;
   }
 }
@@ -153,16 +157,17 @@ TEST(MemoryLimitTest, BmpSizeThatCannotBeHeldIsABitmapThatCannotBeMade) {
   for (const auto& row : rows) {
     WriteBytes(folder / "big.bmp", row.file);
     for (const bool mask : {false, true}) {
-      EXPECT_EQ(InChildWithHeadroom(384 * kMegabyte, [] {},
-                                    [&] {
-                                      return OpenOutcome([&](Picture& p) {
-                                        if (mask) {
-                                          OpenMaskInto(p, control, folder / "big.bmp");
-                                        } else {
-                                          OpenImageInto(p, folder / "big.bmp");
-                                        }
-                                      });
-                                    }),
+      EXPECT_EQ(InChildWithHeadroom(
+                    384 * kMegabyte, [] {},
+                    [&] {
+                      return OpenOutcome([&](Picture& p) {
+                        if (mask) {
+                          OpenMaskInto(p, control, folder / "big.bmp");
+                        } else {
+                          OpenImageInto(p, folder / "big.bmp");
+                        }
+                      });
+                    }),
                 "Bitmap image is not valid")
           << row.name << (mask ? ", as a mask" : "");
     }
@@ -203,7 +208,10 @@ TEST(MemoryLimitTest, SavingWhatMemoryCannotHoldGivesItsMessageAndKeepsThePrevio
       {"Save image as JPEG: no room to bring a 32-bit picture to 24 bits", "out.jpg", big32,
        [&](const std::string& path) { SaveImageFile(path, *picture, {}); }, "JPEG error #53"},
       {"Save markers as a bitmap of 15000 x 15000", "markers.bmp", [] {},
-       [&](const std::string& path) { SaveMarkerBitmapFile(path, {kSide, kSide}, markers); }, "Out of memory"},
+       [&](const std::string& path) {
+         SaveMarkerBitmapFile(path, {kSide, kSide}, markers);
+       },
+       "Out of memory"},
   };
   for (const auto& row : rows) {
     ScratchFolder folder;

@@ -44,20 +44,26 @@ std::string OpenAndCheck(const ScratchFolder& folder, const std::string& name, c
 }
 
 Bytes SmallPng(int colourType, int depth, bool interlaced) {
-  test::PngPicture p{.Width = kWidth, .Height = kHeight, .ColourType = colourType, .Depth = depth, .Interlaced = interlaced};
+  test::PngPicture p{
+      .Width = kWidth, .Height = kHeight, .ColourType = colourType, .Depth = depth, .Interlaced = interlaced};
   const int channels = test::PngChannels(colourType);
   const unsigned top = depth == 16 ? 65535 : (1u << depth) - 1;
   for (std::uint32_t i = 0; i < kWidth * kHeight * static_cast<unsigned>(channels); ++i) {
     p.Samples.push_back(static_cast<std::uint16_t>(i * 2654435761u % (top + 1)));
   }
   if (colourType == PNG_COLOR_TYPE_PALETTE) {
-    for (unsigned k = 0; k <= top; ++k) p.Palette.push_back({static_cast<png_byte>(k), 7, static_cast<png_byte>(255 - k)});
+    for (unsigned k = 0; k <= top; ++k)
+      p.Palette.push_back({static_cast<png_byte>(k), 7, static_cast<png_byte>(255 - k)});
   }
   return test::EncodePng(p);
 }
 
 Bytes SmallTiff(std::uint16_t compression, std::uint32_t tile, std::uint16_t bits) {
-  test::TiffPage p{.Width = kTiffWidth, .Height = kTiffHeight, .Bits = bits, .Compression = compression, .TileSize = tile,
+  test::TiffPage p{.Width = kTiffWidth,
+                   .Height = kTiffHeight,
+                   .Bits = bits,
+                   .Compression = compression,
+                   .TileSize = tile,
                    .RowsPerStrip = 2};
   for (std::uint32_t i = 0; i < kTiffWidth * kTiffHeight * 3; ++i) {
     p.Samples.push_back(static_cast<std::uint16_t>(i * 2654435761u % (bits == 16 ? 65536 : 256)));
@@ -83,7 +89,8 @@ Bytes WithChunkField(Bytes png, const char* type, std::size_t offset, std::initi
       std::size_t i = at + 8 + offset;
       for (std::uint8_t v : value) png[i++] = v;
       const std::uint32_t crc = Crc32(&png[at + 4], length + 4);
-      for (int b = 0; b < 4; ++b) png[at + 8 + length + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(crc >> (24 - 8 * b));
+      for (int b = 0; b < 4; ++b)
+        png[at + 8 + length + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(crc >> (24 - 8 * b));
       return png;
     }
     at += 12 + length;
@@ -104,7 +111,8 @@ Bytes WithTiffTag(Bytes tiff, std::uint16_t tag, std::uint32_t value) {
     const std::size_t entry = ifd + 2 + std::size_t{12} * i;
     if (get(entry, 2) != tag) continue;
     const int size = get(entry + 2, 2) == 3 ? 2 : 4;
-    for (int b = 0; b < size; ++b) tiff[entry + 8 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
+    for (int b = 0; b < size; ++b)
+      tiff[entry + 8 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
     return tiff;
   }
   ADD_FAILURE() << "no tag " << tag;
@@ -119,7 +127,8 @@ TEST(PngTiffHostileTest, PngCutAtEveryByte) {
     // The last 12 bytes are the end chunk, which is not needed.
     for (std::size_t cut = 0; cut < file.size(); ++cut) {
       SCOPED_TRACE(std::string(name) + ", " + std::to_string(cut) + " bytes");
-      const std::string message = OpenAndCheck(folder, "x.png", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)), "PNG image is ");
+      const std::string message = OpenAndCheck(
+          folder, "x.png", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)), "PNG image is ");
       if (cut >= 8 && cut < file.size() - 12) {
         EXPECT_EQ(message, "PNG image is cut short");
       }
@@ -157,20 +166,32 @@ TEST(PngTiffHostileTest, PngHeadersThatLieOrBreakTheFormat) {
        "PNG image is not valid: PNG unsigned integer out of range"},
       {"depth 3", WithChunkField(rgb, "IHDR", 8, {3}), "PNG image is not valid: Invalid IHDR data"},
       {"colour type 5", WithChunkField(rgb, "IHDR", 9, {5}), "PNG image is not valid: Invalid IHDR data"},
-      {"more rows than the data holds", WithChunkField(rgb, "IHDR", 4, {0, 0, 1, 0}), "PNG image is not valid: Not enough image data"},
-      {"a chunk declaring 1.8 GB in a 42-byte file", [&] {
+      {"more rows than the data holds", WithChunkField(rgb, "IHDR", 4, {0, 0, 1, 0}),
+       "PNG image is not valid: Not enough image data"},
+      {"a chunk declaring 1.8 GB in a 42-byte file",
+       [&] {
          Bytes b = rgb;
          b.resize(33);  // signature and header
-         for (int v : {0x6F, 0x00, 0x26, 0x35, 0x73, 0x50, 0x4C, 0x54, 1}) b.push_back(static_cast<std::uint8_t>(v));  // "sPLT"
+         for (int v : {0x6F, 0x00, 0x26, 0x35, 0x73, 0x50, 0x4C, 0x54, 1})
+           b.push_back(static_cast<std::uint8_t>(v));  // "sPLT"
          return b;
-       }(), "PNG image is cut short"},
-      {"damaged header checksum", [&] { Bytes b = rgb; b[29] ^= 1; return b; }(), "PNG image is not valid: IHDR: CRC error"},
-      {"palette without its colour list", [&] {
+       }(),
+       "PNG image is cut short"},
+      {"damaged header checksum",
+       [&] {
+         Bytes b = rgb;
+         b[29] ^= 1;
+         return b;
+       }(),
+       "PNG image is not valid: IHDR: CRC error"},
+      {"palette without its colour list",
+       [&] {
          Bytes b = palette;
          for (std::size_t i = 8; i + 4 < b.size(); ++i)
            if (std::memcmp(&b[i], "PLTE", 4) == 0) std::memcpy(&b[i], "xLTE", 4);
          return b;
-       }(), "PNG image is not valid: "},
+       }(),
+       "PNG image is not valid: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,7 +207,8 @@ TEST(PngTiffHostileTest, TiffCutAtEveryByte) {
                                    {"16-bit PackBits", SmallTiff(COMPRESSION_PACKBITS, 0, 16)}}) {
     for (std::size_t cut = 0; cut < file.size(); ++cut) {
       SCOPED_TRACE(std::string(name) + ", " + std::to_string(cut) + " bytes");
-      const std::string message = OpenAndCheck(folder, "x.tif", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)), "TIFF image is ");
+      const std::string message = OpenAndCheck(
+          folder, "x.tif", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)), "TIFF image is ");
       if (cut < 8) {
         EXPECT_EQ(message, "TIFF image is not valid: no TIFF header");
       }
@@ -222,14 +244,19 @@ TEST(PngTiffHostileTest, TiffLayoutsThatLieOrCannotBeShown) {
     const char* message;
   } cases[] = {
       {"100000 x 100000 in a few hundred bytes",
-       WithTiffTag(WithTiffTag(SmallTiff(COMPRESSION_ADOBE_DEFLATE, 0, 8), TIFFTAG_IMAGEWIDTH, 100000), TIFFTAG_IMAGELENGTH,
-                   100000),
+       WithTiffTag(WithTiffTag(SmallTiff(COMPRESSION_ADOBE_DEFLATE, 0, 8), TIFFTAG_IMAGEWIDTH, 100000),
+                   TIFFTAG_IMAGELENGTH, 100000),
        "TIFF image is not valid: its size does not fit its data"},
       {"one tile of 32768 x 32768 for a small picture",
-       WithTiffTag(WithTiffTag(SmallTiff(COMPRESSION_NONE, 16, 8), TIFFTAG_TILEWIDTH, 32768), TIFFTAG_TILELENGTH, 32768),
+       WithTiffTag(WithTiffTag(SmallTiff(COMPRESSION_NONE, 16, 8), TIFFTAG_TILEWIDTH, 32768), TIFFTAG_TILELENGTH,
+                   32768),
        "TIFF image is not valid: its tiles do not fit its data"},
       {"floating-point samples",
-       page({.Width = 4, .Height = 4, .Bits = 32, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK,
+       page({.Width = 4,
+             .Height = 4,
+             .Bits = 32,
+             .SamplesPerPixel = 1,
+             .Photometric = PHOTOMETRIC_MINISBLACK,
              .Format = SAMPLEFORMAT_IEEEFP}),
        "TIFF image is not supported: "},
       {"strip data cut away", cutData, "TIFF image is not valid: "},

@@ -15,9 +15,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -60,7 +60,9 @@ struct Documents {
         {"Save image as PNG", "image.png", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
         {"Save image as TIFF", "image.tif", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
         {"Save markers as a bitmap", "markers.bmp",
-         [this](const std::string& p) { SaveMarkerBitmapFile(p, {64, 48}, markers); }},
+         [this](const std::string& p) {
+           SaveMarkerBitmapFile(p, {64, 48}, markers);
+         }},
         {"Export markers to text", "markers.txt", [this](const std::string& p) { WriteMarkerTextFile(p, table); }},
     };
   }
@@ -79,8 +81,13 @@ struct Identity {
 std::optional<Identity> IdentityOf(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return Identity{static_cast<mode_t>(st.st_mode & S_IFMT), st.st_ino, static_cast<mode_t>(st.st_mode & 07777),
-                  st.st_uid, st.st_gid, st.st_rdev, st.st_nlink};
+  return Identity{static_cast<mode_t>(st.st_mode & S_IFMT),
+                  st.st_ino,
+                  static_cast<mode_t>(st.st_mode & 07777),
+                  st.st_uid,
+                  st.st_gid,
+                  st.st_rdev,
+                  st.st_nlink};
 }
 
 std::string LinkText(const std::string& path) {
@@ -175,7 +182,7 @@ std::vector<Kind> Kinds() {
          std::filesystem::create_directory(f + "/sub");
          MakeFile(f + "/sub/" + w.file, 0600);
          const std::string first = Name(f, "first", w), second = Name(f, "second", w);
-         EXPECT_EQ(::symlink((f + "/sub/" + w.file).c_str(), second.c_str()), 0);  // absolute
+         EXPECT_EQ(::symlink((f + "/sub/" + w.file).c_str(), second.c_str()), 0);            // absolute
          EXPECT_EQ(::symlink(("second-" + std::string(w.file)).c_str(), first.c_str()), 0);  // relative
          return first;
        },
@@ -193,7 +200,8 @@ std::vector<Kind> Kinds() {
          EXPECT_EQ(::link(one.c_str(), two.c_str()), 0);
          return one;
        },
-       [](const std::string& f, const Writer& w, const std::string& outcome, const Bytes& expected, const Identity& before) {
+       [](const std::string& f, const Writer& w, const std::string& outcome, const Bytes& expected,
+          const Identity& before) {
          EXPECT_EQ(outcome, "no error");
          const std::string one = Name(f, "one", w), two = Name(f, "two", w);
          ExpectRegular(one, expected, 0620);
@@ -242,7 +250,8 @@ std::vector<Kind> Kinds() {
          EXPECT_EQ(::chmod(folder.c_str(), 0555), 0);
          return p;
        },
-       [](const std::string& f, const Writer& w, const std::string& outcome, const Bytes& expected, const Identity& before) {
+       [](const std::string& f, const Writer& w, const std::string& outcome, const Bytes& expected,
+          const Identity& before) {
          EXPECT_EQ(outcome, "no error");
          const std::string p = Name(f + "/locked", "file", w);
          ExpectRegular(p, expected, 0666);
@@ -315,8 +324,7 @@ TEST(SaveTargetKindTest, EveryWriterKeepsWhatTheNameIs) {
       const std::string path = kind.make(folder.Path(), w);
       const std::optional<Identity> before = IdentityOf(path);
       ASSERT_TRUE(before);
-      const std::string outcome =
-          kind.asNobody ? SaveAsAnotherUser(w, path) : OutcomeOf([&] { w.save(path); });
+      const std::string outcome = kind.asNobody ? SaveAsAnotherUser(w, path) : OutcomeOf([&] { w.save(path); });
       kind.check(folder.Path(), w, outcome, expected, *before);
     }
   }

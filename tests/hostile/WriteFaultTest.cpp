@@ -90,8 +90,8 @@ struct Writer {
 // markers, and a table of 20000 markers: every file is over 50 KB.
 struct Documents {
   Picture picture;
-  std::vector<Marker> markers = {{10, 10, 20, 20, 0x0000FF}, {40, 40, 20, 20, 0x008000},
-                                 {70, 70, 20, 20, 0xFF0000}, {100, 100, 20, 20, 0x000000}};
+  std::vector<Marker> markers = {
+      {10, 10, 20, 20, 0x0000FF}, {40, 40, 20, 20, 0x008000}, {70, 70, 20, 20, 0xFF0000}, {100, 100, 20, 20, 0x000000}};
   MarkerTable table{[] { return 10; }, [] { return ImageExtent{1000, 1000}; }};
 
   Documents() {
@@ -112,7 +112,9 @@ struct Documents {
         {"Save image as PNG", "image.png", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
         {"Save image as TIFF", "image.tif", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
         {"Save markers as a bitmap", "markers.bmp",
-         [this](const std::string& p) { SaveMarkerBitmapFile(p, {256, 256}, markers); }},
+         [this](const std::string& p) {
+           SaveMarkerBitmapFile(p, {256, 256}, markers);
+         }},
         {"Export markers to text", "markers.txt", [this](const std::string& p) { WriteMarkerTextFile(p, table); }},
     };
   }
@@ -128,8 +130,7 @@ TEST(WriteFaultTest, DiskWithoutRoomKeepsThePreviousFile) {
     const char* imageMessage;  // the text file's is given below
     const char* textOutcome;
   } disks[] = {
-      {"full disk", "size=512k", [](SmallDisk& d) { d.FillLeaving(0); }, "Stream write error",
-       "code 28: I/O error 28"},
+      {"full disk", "size=512k", [](SmallDisk& d) { d.FillLeaving(0); }, "Stream write error", "code 28: I/O error 28"},
       {"16 KiB left", "size=512k", [](SmallDisk& d) { d.FillLeaving(16 * 1024); }, "Stream write error",
        "code 28: I/O error 28"},
       {"no inode left", "size=512k,nr_inodes=8", [](SmallDisk& d) { d.UseUpInodes(); }, nullptr,
@@ -147,8 +148,8 @@ TEST(WriteFaultTest, DiskWithoutRoomKeepsThePreviousFile) {
       SCOPED_TRACE(w.name);
       const std::string path = disk / w.file;
       const std::string expected = std::string(w.file).ends_with(".txt") ? d.textOutcome
-                                   : d.imageMessage != nullptr         ? d.imageMessage
-                                                                       : "Cannot create file " + path;
+                                   : d.imageMessage != nullptr           ? d.imageMessage
+                                                                         : "Cannot create file " + path;
       EXPECT_EQ(OutcomeOf([&] { w.save(path); }), expected);
       EXPECT_EQ(ReadBytes(path), kPrevious);
       EXPECT_EQ(EntryNames(disk.Path()), names);
@@ -175,8 +176,8 @@ TEST(WriteFaultTest, FolderGoneBeforeTheSaveLeavesNothingBehind) {
       const std::string path = chosen + "/" + w.file;
       WriteBytes(path, kPrevious);
       way.remove(chosen, elsewhere);
-      const std::string expected = std::string(w.file).ends_with(".txt") ? "code 3: Invalid filename"
-                                                                          : "Cannot create file " + path;
+      const std::string expected =
+          std::string(w.file).ends_with(".txt") ? "code 3: Invalid filename" : "Cannot create file " + path;
       EXPECT_EQ(OutcomeOf([&] { w.save(path); }), expected);
       EXPECT_FALSE(std::filesystem::exists(chosen));
       if (std::filesystem::exists(elsewhere)) {

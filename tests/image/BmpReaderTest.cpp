@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "AllocationProbe.h"
-#include "support/BmpBuilder.h"
 #include "ProgressRecorder.h"
 #include "common/Error.h"
+#include "support/BmpBuilder.h"
 #include "support/TestFiles.h"
 
 namespace punctara {
@@ -51,90 +51,161 @@ struct GoodCase {
 TEST(BmpReaderTest, DecodesEveryDepthCompressionAndHeaderKind) {
   const GoodCase cases[] = {
       {"1 bpp, bottom-up, row padding",
-       BmpBuilder().Info(3, 2, 1).Colour(0, 0, 0).Colour(255, 255, 255)
-           .Pixels({0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0}).Build(),
-       3, 2, {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite}},
+       BmpBuilder()
+           .Info(3, 2, 1)
+           .Colour(0, 0, 0)
+           .Colour(255, 255, 255)
+           .Pixels({0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0})
+           .Build(),
+       3,
+       2,
+       {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite}},
       {"4 bpp, used-colours field",
        BmpBuilder().Info(3, 1, 4).ColoursUsed(3).Ramp(3).Pixels({0x21, 0x00, 0, 0}).Build(),
-       3, 1, {RampColour(2), RampColour(1), RampColour(0)}},
-      {"4 bpp, 16 entries by default", BmpBuilder().Info(2, 1, 4).Ramp(16).Pixels({0xF7, 0, 0, 0}).Build(),
-       2, 1, {RampColour(15), RampColour(7)}},
+       3,
+       1,
+       {RampColour(2), RampColour(1), RampColour(0)}},
+      {"4 bpp, 16 entries by default",
+       BmpBuilder().Info(2, 1, 4).Ramp(16).Pixels({0xF7, 0, 0, 0}).Build(),
+       2,
+       1,
+       {RampColour(15), RampColour(7)}},
       {"8 bpp, 256 entries by default",
        BmpBuilder().Info(2, 2, 8).Ramp(256).Pixels({1, 2, 0, 0, 200, 255, 0, 0}).Build(),
-       2, 2, {RampColour(200), RampColour(255), RampColour(1), RampColour(2)}},
+       2,
+       2,
+       {RampColour(200), RampColour(255), RampColour(1), RampColour(2)}},
       {"8 bpp, odd width: the last pixel leaves the padding alone",
        BmpBuilder().Info(5, 2, 8).Ramp(256).Pixels({1, 2, 3, 4, 5, 0, 0, 0, 6, 7, 8, 9, 10, 0, 0, 0}).Build(),
-       5, 2, {RampColour(6), RampColour(7), RampColour(8), RampColour(9), RampColour(10),
-              RampColour(1), RampColour(2), RampColour(3), RampColour(4), RampColour(5)}},
+       5,
+       2,
+       {RampColour(6), RampColour(7), RampColour(8), RampColour(9), RampColour(10), RampColour(1), RampColour(2),
+        RampColour(3), RampColour(4), RampColour(5)}},
       {"8 bpp, index past the table is black",
        BmpBuilder().Info(2, 1, 8).ColoursUsed(1).Colour(0, 0, 255).Pixels({0, 9, 0, 0}).Build(),
-       2, 1, {kRed, kBlack}},
+       2,
+       1,
+       {kRed, kBlack}},
       {"16 bpp, 5-5-5 without masks",
        BmpBuilder().Info(4, 1, 16).Pixels({0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0x10, 0x42}).Build(),
-       4, 1, {kRed, kGreen, kBlue, Rgb(132, 132, 132)}},
+       4,
+       1,
+       {kRed, kGreen, kBlue, Rgb(132, 132, 132)}},
       {"16 bpp, 5-6-5 masks after a 40-byte header",
-       BmpBuilder().Info(3, 1, 16, 3).Masks(0xF800, 0x07E0, 0x001F)
-           .Pixels({0x00, 0xF8, 0x20, 0x00, 0x1F, 0x00, 0, 0}).Build(),
-       3, 1, {kRed, Rgb(0, 4, 0), kBlue}},
+       BmpBuilder()
+           .Info(3, 1, 16, 3)
+           .Masks(0xF800, 0x07E0, 0x001F)
+           .Pixels({0x00, 0xF8, 0x20, 0x00, 0x1F, 0x00, 0, 0})
+           .Build(),
+       3,
+       1,
+       {kRed, Rgb(0, 4, 0), kBlue}},
       {"16 bpp, masks inside a 56-byte header",
        BmpBuilder().Info(2, 1, 16, 3, 56).Masks(0xF800, 0x07E0, 0x001F).Pixels({0xE0, 0x07, 0xFF, 0xFF}).Build(),
-       2, 1, {kGreen, kWhite}},
+       2,
+       1,
+       {kGreen, kWhite}},
       {"16 bpp, zero masks give black",
-       BmpBuilder().Info(1, 1, 16, 3).Masks(0, 0, 0).Pixels({0xFF, 0xFF, 0, 0}).Build(), 1, 1, {kBlack}},
+       BmpBuilder().Info(1, 1, 16, 3).Masks(0, 0, 0).Pixels({0xFF, 0xFF, 0, 0}).Build(),
+       1,
+       1,
+       {kBlack}},
       {"24 bpp, bottom-up, row padding",
-       BmpBuilder().Info(2, 2, 24)
-           .Pixels({255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 1, 2, 3, 0, 0}).Build(),
-       2, 2, {kRed, Rgb(3, 2, 1), kBlue, kGreen}},
-      {"24 bpp, top-down", BmpBuilder().Info(1, -2, 24).Pixels({255, 0, 0, 0, 0, 0, 255, 0}).Build(),
-       1, 2, {kBlue, kRed}},
-      {"32 bpp, fourth byte dropped", BmpBuilder().Info(2, 1, 32).Pixels({1, 2, 3, 99, 0, 0, 255, 255}).Build(),
-       2, 1, {Rgb(3, 2, 1), kRed}},
+       BmpBuilder().Info(2, 2, 24).Pixels({255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 1, 2, 3, 0, 0}).Build(),
+       2,
+       2,
+       {kRed, Rgb(3, 2, 1), kBlue, kGreen}},
+      {"24 bpp, top-down",
+       BmpBuilder().Info(1, -2, 24).Pixels({255, 0, 0, 0, 0, 0, 255, 0}).Build(),
+       1,
+       2,
+       {kBlue, kRed}},
+      {"32 bpp, fourth byte dropped",
+       BmpBuilder().Info(2, 1, 32).Pixels({1, 2, 3, 99, 0, 0, 255, 255}).Build(),
+       2,
+       1,
+       {Rgb(3, 2, 1), kRed}},
       {"32 bpp, red-in-low-byte masks inside a 124-byte header",
        BmpBuilder().Info(1, 1, 32, 3, 124).Masks(0xFF, 0xFF00, 0xFF0000).Pixels({10, 20, 30, 40}).Build(),
-       1, 1, {Rgb(10, 20, 30)}},
+       1,
+       1,
+       {Rgb(10, 20, 30)}},
       {"OS/2 core header, 8 bpp with 3-byte entries",
-       BmpBuilder().Core(2, 1, 8).Ramp(256).Pixels({3, 250, 0, 0}).Build(), 2, 1, {RampColour(3), RampColour(250)}},
+       BmpBuilder().Core(2, 1, 8).Ramp(256).Pixels({3, 250, 0, 0}).Build(),
+       2,
+       1,
+       {RampColour(3), RampColour(250)}},
       {"OS/2 core header, 24 bpp", BmpBuilder().Core(1, 1, 24).Pixels({0, 255, 0, 0}).Build(), 1, 1, {kGreen}},
-      {"108-byte header, 24 bpp", BmpBuilder().Info(1, 1, 24, 0, 108).Pixels({1, 1, 1, 0}).Build(),
-       1, 1, {Rgb(1, 1, 1)}},
+      {"108-byte header, 24 bpp",
+       BmpBuilder().Info(1, 1, 24, 0, 108).Pixels({1, 1, 1, 0}).Build(),
+       1,
+       1,
+       {Rgb(1, 1, 1)}},
       {"24 bpp with a colour table: rows follow it",
-       BmpBuilder().Info(1, 1, 24).ColoursUsed(2).Ramp(2).Pixels({0, 0, 255, 0}).Build(), 1, 1, {kRed}},
-      {"offset past a gap is honoured", BmpBuilder().Info(1, 1, 24).Gap(6).Pixels({255, 0, 0, 0}).Build(),
-       1, 1, {kBlue}},
-      {"offset past the end is ignored", BmpBuilder().Info(1, 1, 24).Offset(0xFFFFFFF0).Pixels({255, 0, 0, 0}).Build(),
-       1, 1, {kBlue}},
-      {"offset into the header is ignored", BmpBuilder().Info(1, 1, 24).Offset(20).Pixels({255, 0, 0, 0}).Build(),
-       1, 1, {kBlue}},
-      {"last row's padding may be missing", BmpBuilder().Info(1, 2, 24).Pixels({0, 0, 255, 0, 255, 0, 0}).Build(),
-       1, 2, {kBlue, kRed}},
+       BmpBuilder().Info(1, 1, 24).ColoursUsed(2).Ramp(2).Pixels({0, 0, 255, 0}).Build(),
+       1,
+       1,
+       {kRed}},
+      {"offset past a gap is honoured",
+       BmpBuilder().Info(1, 1, 24).Gap(6).Pixels({255, 0, 0, 0}).Build(),
+       1,
+       1,
+       {kBlue}},
+      {"offset past the end is ignored",
+       BmpBuilder().Info(1, 1, 24).Offset(0xFFFFFFF0).Pixels({255, 0, 0, 0}).Build(),
+       1,
+       1,
+       {kBlue}},
+      {"offset into the header is ignored",
+       BmpBuilder().Info(1, 1, 24).Offset(20).Pixels({255, 0, 0, 0}).Build(),
+       1,
+       1,
+       {kBlue}},
+      {"last row's padding may be missing",
+       BmpBuilder().Info(1, 2, 24).Pixels({0, 0, 255, 0, 255, 0, 0}).Build(),
+       1,
+       2,
+       {kBlue, kRed}},
       {"RLE8: run, end of line, absolute, delta, end of bitmap; skipped pixels take entry 0",
-       BmpBuilder().Info(4, 3, 8, 1).Ramp(256)
-           .Pixels({2, 7,                       // bottom row: 7 7
-                    0, 2, 1, 1,                 // delta: right 1, up 1
-                    1, 5, 0, 0,                 // middle row, x 3: one 5; end of line
-                    0, 3, 1, 2, 3, 0,           // top row: absolute 1 2 3, padded
-                    0, 1})                      // end of bitmap
+       BmpBuilder()
+           .Info(4, 3, 8, 1)
+           .Ramp(256)
+           .Pixels({2, 7,              // bottom row: 7 7
+                    0, 2, 1, 1,        // delta: right 1, up 1
+                    1, 5, 0, 0,        // middle row, x 3: one 5; end of line
+                    0, 3, 1, 2, 3, 0,  // top row: absolute 1 2 3, padded
+                    0, 1})             // end of bitmap
            .Build(),
-       4, 3,
-       {RampColour(1), RampColour(2), RampColour(3), RampColour(0),
-        RampColour(0), RampColour(0), RampColour(0), RampColour(5),
-        RampColour(7), RampColour(7), RampColour(0), RampColour(0)}},
+       4,
+       3,
+       {RampColour(1), RampColour(2), RampColour(3), RampColour(0), RampColour(0), RampColour(0), RampColour(0),
+        RampColour(5), RampColour(7), RampColour(7), RampColour(0), RampColour(0)}},
       {"RLE8: runs past the row end and past the last row are dropped",
        BmpBuilder().Info(2, 1, 8, 1).Ramp(256).Pixels({5, 4, 0, 0, 3, 8, 0, 1}).Build(),
-       2, 1, {RampColour(4), RampColour(4)}},
+       2,
+       1,
+       {RampColour(4), RampColour(4)}},
       {"RLE8: data ending early leaves entry 0",
-       BmpBuilder().Info(3, 1, 8, 1).Ramp(256).Pixels({1, 5, 0}).Build(), 3, 1,
+       BmpBuilder().Info(3, 1, 8, 1).Ramp(256).Pixels({1, 5, 0}).Build(),
+       3,
+       1,
        {RampColour(5), RampColour(0), RampColour(0)}},
       {"RLE4: nibble runs and absolute",
-       BmpBuilder().Info(5, 2, 4, 2).Ramp(16)
-           .Pixels({5, 0x12, 0, 0,              // bottom: 1 2 1 2 1
-                    0, 3, 0x34, 0x50, 0, 1})    // top: absolute 3 4 5
+       BmpBuilder()
+           .Info(5, 2, 4, 2)
+           .Ramp(16)
+           .Pixels({5, 0x12, 0, 0,            // bottom: 1 2 1 2 1
+                    0, 3, 0x34, 0x50, 0, 1})  // top: absolute 3 4 5
            .Build(),
-       5, 2,
-       {RampColour(3), RampColour(4), RampColour(5), RampColour(0), RampColour(0),
-        RampColour(1), RampColour(2), RampColour(1), RampColour(2), RampColour(1)}},
-      {"RLE8 top-down", BmpBuilder().Info(1, -2, 8, 1).Ramp(256).Pixels({1, 4, 0, 0, 1, 6, 0, 1}).Build(),
-       1, 2, {RampColour(4), RampColour(6)}},
+       5,
+       2,
+       {RampColour(3), RampColour(4), RampColour(5), RampColour(0), RampColour(0), RampColour(1), RampColour(2),
+        RampColour(1), RampColour(2), RampColour(1)}},
+      {"RLE8 top-down",
+       BmpBuilder().Info(1, -2, 8, 1).Ramp(256).Pixels({1, 4, 0, 0, 1, 6, 0, 1}).Build(),
+       1,
+       2,
+       {RampColour(4), RampColour(6)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,7 +351,12 @@ TEST(BmpReaderTest, AnyDamagedByteEndsInAPictureOrAMessage) {
   const DataLimit limit;
   const Bytes fixtures[] = {
       BmpBuilder().Info(3, 2, 8).ColoursUsed(4).Ramp(4).Pixels({0, 1, 2, 0, 3, 2, 1, 0}).Build(),
-      BmpBuilder().Info(4, 3, 4, 2).ColoursUsed(3).Ramp(3).Pixels({3, 0x12, 0, 2, 1, 1, 0, 3, 0x12, 0x20, 0, 1}).Build(),
+      BmpBuilder()
+          .Info(4, 3, 4, 2)
+          .ColoursUsed(3)
+          .Ramp(3)
+          .Pixels({3, 0x12, 0, 2, 1, 1, 0, 3, 0x12, 0x20, 0, 1})
+          .Build(),
       BmpBuilder().Info(3, 2, 8, 1).ColoursUsed(2).Ramp(2).Pixels({2, 1, 0, 0, 0, 3, 1, 0, 1, 0, 0, 1}).Build(),
       BmpBuilder().Info(2, 2, 16, 3).Masks(0xF800, 0x07E0, 0x001F).Pixels({1, 2, 3, 4, 5, 6, 7, 8}).Build(),
       BmpBuilder().Core(2, 1, 1).Ramp(2).Pixels({0x80, 0, 0, 0}).Build(),

@@ -11,11 +11,11 @@
 
 #include <cerrno>
 
-#include "support/BmpBuilder.h"
 #include "ProgressRecorder.h"
 #include "common/Error.h"
 #include "common/SafeFile.h"
 #include "image/BmpReader.h"
+#include "support/BmpBuilder.h"
 #include "support/TestFiles.h"
 
 namespace punctara {
@@ -28,7 +28,8 @@ using test::MessageOf;
 
 std::vector<PaletteEntry> GreyPalette(int n) {
   std::vector<PaletteEntry> p;
-  for (int i = 0; i < n; ++i) p.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0});
+  for (int i = 0; i < n; ++i)
+    p.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0});
   return p;
 }
 
@@ -126,7 +127,8 @@ TEST(BmpWriterTest, WhatIsReadIsWrittenBackWithTheSamePixels) {
     Bytes file;
   } cases[] = {
       {"8 bpp", test::BmpBuilder().Info(3, 2, 8).Ramp(256).Pixels({1, 2, 3, 0, 250, 251, 252, 0}).Build()},
-      {"OS/2 24 bpp", test::BmpBuilder().Core(2, 2, 24).Pixels({1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}).Build()},
+      {"OS/2 24 bpp",
+       test::BmpBuilder().Core(2, 2, 24).Pixels({1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}).Build()},
       {"top-down 24 bpp", test::BmpBuilder().Info(1, -2, 24).Pixels({1, 2, 3, 0, 4, 5, 6, 0}).Build()},
       {"RLE4", test::BmpBuilder().Info(5, 1, 4, 2).Ramp(16).Pixels({5, 0x12, 0, 1}).Build()},
   };

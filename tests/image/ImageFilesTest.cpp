@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/BmpBuilder.h"
-#include "support/JpegFixture.h"
 #include "common/Error.h"
 #include "image/BmpReader.h"
 #include "image/JpegReader.h"
 #include "image/PngReader.h"
 #include "image/TiffReader.h"
+#include "support/BmpBuilder.h"
+#include "support/JpegFixture.h"
 #include "support/PngTiffFixtures.h"
 #include "support/TestFiles.h"
 
@@ -31,15 +31,25 @@ Bytes GreyJpeg() {
 Bytes EightBitBmp() { return test::BmpBuilder().Info(2, 1, 8).Ramp(256).Pixels({3, 4, 0, 0}).Build(); }
 // 3 x 1 pictures: a palette PNG of 4 colours, a grey PNG, a 16-colour TIFF.
 Bytes PalettePng() {
-  return test::EncodePng({.Width = 3, .Height = 1, .ColourType = PNG_COLOR_TYPE_PALETTE, .Depth = 2,
-                          .Samples = {0, 1, 3}, .Palette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}});
+  return test::EncodePng({.Width = 3,
+                          .Height = 1,
+                          .ColourType = PNG_COLOR_TYPE_PALETTE,
+                          .Depth = 2,
+                          .Samples = {0, 1, 3},
+                          .Palette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}});
 }
 Bytes GreyPng() {
-  return test::EncodePng({.Width = 3, .Height = 1, .ColourType = PNG_COLOR_TYPE_GRAY, .Depth = 8, .Samples = {0, 9, 255}});
+  return test::EncodePng(
+      {.Width = 3, .Height = 1, .ColourType = PNG_COLOR_TYPE_GRAY, .Depth = 8, .Samples = {0, 9, 255}});
 }
 Bytes PaletteTiff() {
-  test::TiffPage page{.Width = 3, .Height = 1, .Bits = 4, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_PALETTE,
-                      .Compression = COMPRESSION_LZW, .Samples = {0, 5, 15}};
+  test::TiffPage page{.Width = 3,
+                      .Height = 1,
+                      .Bits = 4,
+                      .SamplesPerPixel = 1,
+                      .Photometric = PHOTOMETRIC_PALETTE,
+                      .Compression = COMPRESSION_LZW,
+                      .Samples = {0, 5, 15}};
   page.ColourMap.assign(48, 0x8000);
   return test::EncodeTiff({page});
 }
@@ -59,9 +69,9 @@ TEST(ImageFilesTest, OpenImageChoosesTheCodecByExtensionKey) {
     std::int32_t width;  // 0: the picture becomes a 0 x 0 bitmap
     std::size_t palette;
   } cases[] = {
-      {"photo.JPG", ColourJpeg(), 24, 0},   {"photo.jpeg", ColourJpeg(), 24, 0}, {"noextension", ColourJpeg(), 24, 0},
-      {"grey.jpg", GreyJpeg(), 24, 236},    {"scan.Bmp", EightBitBmp(), 2, 256}, {"empty.bmp", {}, 0, 0},
-      {"shot.PNG", PalettePng(), 3, 4},     {"grey.png", GreyPng(), 3, 0},       {"scan.tif", PaletteTiff(), 3, 16},
+      {"photo.JPG", ColourJpeg(), 24, 0},  {"photo.jpeg", ColourJpeg(), 24, 0}, {"noextension", ColourJpeg(), 24, 0},
+      {"grey.jpg", GreyJpeg(), 24, 236},   {"scan.Bmp", EightBitBmp(), 2, 256}, {"empty.bmp", {}, 0, 0},
+      {"shot.PNG", PalettePng(), 3, 4},    {"grey.png", GreyPng(), 3, 0},       {"scan.tif", PaletteTiff(), 3, 16},
       {"scan.TIFF", PaletteTiff(), 3, 16},
   };
   for (const auto& c : cases) {
@@ -152,8 +162,9 @@ TEST(ImageFilesTest, SavedBmpKeepsTheColourListOfItsSource) {
     const char* name;
     Bytes bytes;
     std::uint32_t offset, colours;
-  } cases[] = {{"colour.jpg", ColourJpeg(), 54, 0}, {"eight.bmp", EightBitBmp(), 1078, 256}, {"grey.jpg", GreyJpeg(), 998, 236},
-               {"palette.png", PalettePng(), 70, 4}, {"grey.png", GreyPng(), 54, 0}, {"palette.tif", PaletteTiff(), 118, 16}};
+  } cases[] = {{"colour.jpg", ColourJpeg(), 54, 0}, {"eight.bmp", EightBitBmp(), 1078, 256},
+               {"grey.jpg", GreyJpeg(), 998, 236},  {"palette.png", PalettePng(), 70, 4},
+               {"grey.png", GreyPng(), 54, 0},      {"palette.tif", PaletteTiff(), 118, 16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test::WriteBytes(folder / c.name, c.bytes);
@@ -178,15 +189,17 @@ TEST(ImageFilesTest, SaveImageBurnsMarkersIntoACopyInTheFormatOfTheKey) {
   const struct {
     const char* name;
     Format format;
-  } cases[] = {{"out.Bmp", Bmp},  {"out.jpg", Jpeg}, {"out.jpeg", Jpeg}, {"out.JPE", Jpeg}, {"out.gif", Jpeg},
-               {"out.pNg", Png},  {"out.tif", Tiff}, {"out.TIFF", Tiff}};
+  } cases[] = {{"out.Bmp", Bmp},  {"out.jpg", Jpeg}, {"out.jpeg", Jpeg}, {"out.JPE", Jpeg},
+               {"out.gif", Jpeg}, {"out.pNg", Png},  {"out.tif", Tiff},  {"out.TIFF", Tiff}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SaveImageFile(folder / c.name, picture, markers);
     const Bytes bytes = test::ReadBytes(folder / c.name);
     ASSERT_GT(bytes.size(), 2u);
-    const Bitmap back = c.format == Bmp ? ReadBmp(bytes) : c.format == Png ? DecodePng(bytes)
-                        : c.format == Tiff ? DecodeTiff(bytes) : DecodeJpeg(bytes);
+    const Bitmap back = c.format == Bmp    ? ReadBmp(bytes)
+                        : c.format == Png  ? DecodePng(bytes)
+                        : c.format == Tiff ? DecodeTiff(bytes)
+                                           : DecodeJpeg(bytes);
     EXPECT_EQ(back.Width(), 64);
     const Colour centre = back.PixelColour(20, 20), corner = back.PixelColour(60, 40);
     if (c.format != Jpeg) {

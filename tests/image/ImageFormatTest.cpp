@@ -12,11 +12,11 @@ TEST(ImageFormatTest, ExtensionInAnyCasePicksTheCodec) {
     const char* name;
     ImageFormat format;
   } cases[] = {
-      {"a.bmp", ImageFormat::Bmp},         {"A.BmP", ImageFormat::Bmp},          {"scan.png", ImageFormat::Png},
-      {"SCAN.PNG", ImageFormat::Png},      {"x.tif", ImageFormat::Tiff},         {"x.TIFF", ImageFormat::Tiff},
-      {"x.Tiff", ImageFormat::Tiff},       {"x.jpg", ImageFormat::Jpeg},         {"x.gif", ImageFormat::Jpeg},
-      {"x.tiff.jpg", ImageFormat::Jpeg},   {"x.png.", ImageFormat::Jpeg},        {"png", ImageFormat::Jpeg},
-      {"x.tifff", ImageFormat::Jpeg},      {"dir.png/file", ImageFormat::Jpeg},  {"c:pic.png", ImageFormat::Png},
+      {"a.bmp", ImageFormat::Bmp},       {"A.BmP", ImageFormat::Bmp},         {"scan.png", ImageFormat::Png},
+      {"SCAN.PNG", ImageFormat::Png},    {"x.tif", ImageFormat::Tiff},        {"x.TIFF", ImageFormat::Tiff},
+      {"x.Tiff", ImageFormat::Tiff},     {"x.jpg", ImageFormat::Jpeg},        {"x.gif", ImageFormat::Jpeg},
+      {"x.tiff.jpg", ImageFormat::Jpeg}, {"x.png.", ImageFormat::Jpeg},       {"png", ImageFormat::Jpeg},
+      {"x.tifff", ImageFormat::Jpeg},    {"dir.png/file", ImageFormat::Jpeg}, {"c:pic.png", ImageFormat::Png},
       {"", ImageFormat::Jpeg},
   };
   for (const auto& c : cases) EXPECT_EQ(ImageFormatOf(c.name), c.format) << c.name;

@@ -8,14 +8,16 @@
 #include <set>
 
 #include "AllocationProbe.h"
-#include "support/BmpBuilder.h"
-#include "support/JpegFixture.h"  // jpeglib.h, whose configuration jerror.h needs first
 #include "ProgressRecorder.h"
-#include <jerror.h>
 #include "common/Error.h"
 #include "image/ConvertTo24.h"
 #include "image/JpegErrors.h"
+#include "support/BmpBuilder.h"
+#include "support/JpegFixture.h"
 #include "support/TestFiles.h"
+
+// After jpeglib.h (from JpegFixture.h), whose configuration jerror.h needs first.
+#include <jerror.h>
 
 namespace punctara {
 namespace {
@@ -92,8 +94,8 @@ TEST(JpegReaderTest, FourComponentFilesAreConvertedToColour) {
     bool adobe;
     unsigned k;
     unsigned expectGreen;
-  } cases[] = {{"Adobe inverted", true, 0, 255}, {"Adobe inverted, half black", true, 128, 127},
-               {"plain CMYK", false, 0, 255}};
+  } cases[] = {
+      {"Adobe inverted", true, 0, 255}, {"Adobe inverted, half black", true, 128, 127}, {"plain CMYK", false, 0, 255}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     JpegSettings cmyk{4, JCS_CMYK};
@@ -115,7 +117,8 @@ TEST(JpegReaderTest, FileCutShortStillDecodes) {
   baseline.resize(test::FindMarker(baseline, 0xDA) + 40);  // inside the only scan
   JpegBytes progressive = MakeJpeg(64, 64, JpegSettings{3, JCS_RGB, 90, true, true}, pattern);
   std::size_t secondScan = test::FindMarker(progressive, 0xDA);
-  secondScan = test::FindMarker(JpegBytes(progressive.begin() + secondScan + 2, progressive.end()), 0xDA) + secondScan + 2;
+  secondScan =
+      test::FindMarker(JpegBytes(progressive.begin() + secondScan + 2, progressive.end()), 0xDA) + secondScan + 2;
   progressive.resize(secondScan + 20);  // the first scan and a little of the second
   for (const JpegBytes* bytes : {&baseline, &progressive}) {
     Bitmap b;
@@ -150,7 +153,8 @@ TEST(JpegReaderTest, ReportsTheRowsDoneAndDecodesTheSameWithAProgressSink) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test::ExpectRowsReportedAndSamePicture(kRows, [&](ProgressSink* progress) { return DecodeJpeg(c.bytes, progress); });
+    test::ExpectRowsReportedAndSamePicture(kRows,
+                                           [&](ProgressSink* progress) { return DecodeJpeg(c.bytes, progress); });
   }
 }
 
@@ -202,7 +206,8 @@ TEST(JpegReaderTest, FilesWithFarMorePixelsThanBytesDecode) {
   const JpegBytes flat = MakeJpeg(4096, 4096, arithmetic, [](int, int, JSAMPLE* p) { p[0] = p[1] = p[2] = 200; });
   // A grey picture's headers with a declared size of 5000 x 5000, cut after
   // the scan header.
-  JpegBytes cut = MakeJpeg(16, 16, {1, JCS_GRAYSCALE}, [](int x, int, JSAMPLE* p) { *p = static_cast<JSAMPLE>(x * 9); });
+  JpegBytes cut =
+      MakeJpeg(16, 16, {1, JCS_GRAYSCALE}, [](int x, int, JSAMPLE* p) { *p = static_cast<JSAMPLE>(x * 9); });
   const std::size_t sof = test::FindMarker(cut, 0xC0), sos = test::FindMarker(cut, 0xDA);
   ASSERT_NE(sof, 0u);
   ASSERT_NE(sos, 0u);
@@ -231,9 +236,12 @@ TEST(JpegReaderTest, FilesWithFarMorePixelsThanBytesDecode) {
 }
 
 TEST(JpegReaderTest, AnyDamagedByteEndsInAPictureOrAMessage) {
-  const auto pattern = [](int x, int y, JSAMPLE* p) { p[0] = static_cast<JSAMPLE>(x * 9), p[1] = static_cast<JSAMPLE>(y * 7), p[2] = 50; };
-  const JpegBytes fixtures[] = {MakeJpeg(16, 16, {}, pattern), MakeJpeg(16, 16, JpegSettings{3, JCS_RGB, 90, true, true}, pattern),
-                                MakeJpeg(16, 8, {1, JCS_GRAYSCALE}, [](int x, int, JSAMPLE* p) { *p = static_cast<JSAMPLE>(x * 15); })};
+  const auto pattern = [](int x, int y, JSAMPLE* p) {
+    p[0] = static_cast<JSAMPLE>(x * 9), p[1] = static_cast<JSAMPLE>(y * 7), p[2] = 50;
+  };
+  const JpegBytes fixtures[] = {
+      MakeJpeg(16, 16, {}, pattern), MakeJpeg(16, 16, JpegSettings{3, JCS_RGB, 90, true, true}, pattern),
+      MakeJpeg(16, 8, {1, JCS_GRAYSCALE}, [](int x, int, JSAMPLE* p) { *p = static_cast<JSAMPLE>(x * 15); })};
   for (const JpegBytes& fixture : fixtures) {
     for (std::size_t at = 0; at < fixture.size(); at += 3) {
       for (std::uint8_t value : {0x00, 0xFF, 0x5A}) {
@@ -255,9 +263,9 @@ TEST(JpegReaderTest, CodesAreRenumberedByMessageName) {
     int libjpegCode;
     int release6a;
   } cases[] = {
-      {JMSG_NOMESSAGE, 0},      {JERR_ARITH_NOTIMPL, 1}, {JERR_BAD_DCTSIZE, 6},     {JERR_BAD_HUFF_TABLE, 28},
-      {JERR_DHT_INDEX, 29},     {JERR_INPUT_EMPTY, 41},  {JERR_NO_IMAGE, 50},       {JERR_NO_SOI, 52},
-      {JERR_OUT_OF_MEMORY, 53}, {JERR_XMS_WRITE, 71},    {JERR_BAD_DCT_COEF, 39},   {JERR_NO_ARITH_TABLE, 1},
+      {JMSG_NOMESSAGE, 0},      {JERR_ARITH_NOTIMPL, 1}, {JERR_BAD_DCTSIZE, 6},   {JERR_BAD_HUFF_TABLE, 28},
+      {JERR_DHT_INDEX, 29},     {JERR_INPUT_EMPTY, 41},  {JERR_NO_IMAGE, 50},     {JERR_NO_SOI, 52},
+      {JERR_OUT_OF_MEMORY, 53}, {JERR_XMS_WRITE, 71},    {JERR_BAD_DCT_COEF, 39}, {JERR_NO_ARITH_TABLE, 1},
       {JWRN_JPEG_EOF, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(JpegErrorNumber(c.libjpegCode), c.release6a) << c.libjpegCode;

@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "support/JpegFixture.h"
 #include "ProgressRecorder.h"
 #include "common/Error.h"
 #include "common/SafeFile.h"
 #include "image/JpegReader.h"
+#include "support/JpegFixture.h"
 #include "support/TestFiles.h"
 
 namespace punctara {

@@ -79,7 +79,8 @@ TEST(MarkerRaster, CircleIsSymmetricWithATwoPixelOutline) {
     SCOPED_TRACE(size);
     const std::vector<std::string> p = DrawOne(size);
     const auto at = [&](std::int32_t x, std::int32_t y) {
-      return x < 0 || y < 0 || x >= size || y >= size ? '.' : p[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+      return x < 0 || y < 0 || x >= size || y >= size ? '.'
+                                                      : p[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
     };
     for (std::int32_t y = 0; y < size; ++y) {
       for (std::int32_t x = 0; x < size; ++x) {
@@ -135,7 +136,8 @@ std::vector<std::string> HugeWindow(std::int32_t size, std::int64_t windowLeft, 
   MarkerRaster raster;
   raster.Draw(target, -windowLeft, -windowTop, size, fill, outline);
   std::vector<std::string> rows;
-  for (int y = 0; y < 64; ++y) rows.emplace_back(reinterpret_cast<const char*>(&pixels[static_cast<std::size_t>(y) * 64]), 64);
+  for (int y = 0; y < 64; ++y)
+    rows.emplace_back(reinterpret_cast<const char*>(&pixels[static_cast<std::size_t>(y) * 64]), 64);
   return rows;
 }
 
@@ -170,9 +172,9 @@ TEST(MarkerRaster, ClipsToTheTargetAndWritesNothingOutside) {
   fill.Bytes[0] = 'o';
   outline.Bytes[0] = '#';
   MarkerRaster raster;
-  raster.Draw(target, -10, 0, 20, fill, outline);   // right half shows
-  raster.Draw(target, 5, -15, 20, fill, outline);   // bottom-left quarter shows
-  raster.Draw(target, 5, 15, 20, fill, outline);    // top-left quarter shows
+  raster.Draw(target, -10, 0, 20, fill, outline);  // right half shows
+  raster.Draw(target, 5, -15, 20, fill, outline);  // bottom-left quarter shows
+  raster.Draw(target, 5, 15, 20, fill, outline);   // top-left quarter shows
   const std::vector<std::string> full = DrawOne(20);
   for (std::int32_t y = 0; y < 22; ++y) {
     for (std::int32_t x = 0; x < 16; ++x) {

@@ -90,7 +90,8 @@ Built Build(const Case& c) {
             b.Png.Samples.push_back(kDeep[(i + static_cast<std::size_t>(ch)) % 5]);
             *channel[ch] = kDeepShown[(i + static_cast<std::size_t>(ch)) % 5];
           } else {
-            const auto v = static_cast<std::uint8_t>(i * (37 + static_cast<std::size_t>(ch) * 54) + static_cast<std::size_t>(ch) * 100);
+            const auto v = static_cast<std::uint8_t>(i * (37 + static_cast<std::size_t>(ch) * 54) +
+                                                     static_cast<std::size_t>(ch) * 100);
             b.Png.Samples.push_back(v);
             *channel[ch] = v;
           }
@@ -153,8 +154,8 @@ TEST(PngReaderTest, EveryColourTypeAndDepthGivesTheStoredColours) {
 }
 
 TEST(PngReaderTest, TwelveBitDataInSixteenBitsIsStretchedToTheFullRange) {
-  test::PngPicture png{.Width = 4, .Height = 1, .ColourType = PNG_COLOR_TYPE_GRAY, .Depth = 16,
-                       .Samples = {95, 1095, 2095, 4095}};
+  test::PngPicture png{
+      .Width = 4, .Height = 1, .ColourType = PNG_COLOR_TYPE_GRAY, .Depth = 16, .Samples = {95, 1095, 2095, 4095}};
   const Bitmap bitmap = DecodePng(test::EncodePng(png));
   EXPECT_EQ(bitmap.PixelColour(0, 0), 0x000000u);
   EXPECT_EQ(bitmap.PixelColour(1, 0), 0x404040u);  // 1000 * 255 / 4000 = 63.75
@@ -163,8 +164,8 @@ TEST(PngReaderTest, TwelveBitDataInSixteenBitsIsStretchedToTheFullRange) {
 }
 
 TEST(PngReaderTest, AFlatSixteenBitPictureIsScaledPlainly) {
-  test::PngPicture png{.Width = 2, .Height = 1, .ColourType = PNG_COLOR_TYPE_GRAY, .Depth = 16,
-                       .Samples = {0x8080, 0x8080}};
+  test::PngPicture png{
+      .Width = 2, .Height = 1, .ColourType = PNG_COLOR_TYPE_GRAY, .Depth = 16, .Samples = {0x8080, 0x8080}};
   EXPECT_EQ(DecodePng(test::EncodePng(png)).PixelColour(1, 0), 0x808080u);
 }
 

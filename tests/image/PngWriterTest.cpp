@@ -31,7 +31,8 @@ std::uint32_t Get32Big(const Bytes& b, std::size_t at) {
 Bitmap Pattern(int bpp) {
   Bitmap b(40, 30, bpp);
   if (bpp == 8) {
-    for (int i = 0; i < 256; ++i) b.Palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7, 0});
+    for (int i = 0; i < 256; ++i)
+      b.Palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7, 0});
   }
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 40; ++x) {
@@ -39,7 +40,8 @@ Bitmap Pattern(int bpp) {
       if (bpp == 8) {
         *p = static_cast<std::uint8_t>(x + y);
       } else {
-        p[0] = static_cast<std::uint8_t>(x * 6), p[1] = static_cast<std::uint8_t>(y * 8), p[2] = static_cast<std::uint8_t>(x ^ y);
+        p[0] = static_cast<std::uint8_t>(x * 6), p[1] = static_cast<std::uint8_t>(y * 8),
+        p[2] = static_cast<std::uint8_t>(x ^ y);
       }
     }
   }

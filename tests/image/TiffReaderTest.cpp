@@ -54,10 +54,10 @@ Built Build(const Case& c) {
   p.ExtraSamples = c.Extra;
   const bool rgb = c.Type == Kind::Rgb;
   p.SamplesPerPixel = static_cast<std::uint16_t>((rgb ? 3 : 1) + c.Extra);
-  p.Photometric = rgb ? PHOTOMETRIC_RGB
+  p.Photometric = rgb                           ? PHOTOMETRIC_RGB
                   : c.Type == Kind::WhiteIsZero ? PHOTOMETRIC_MINISWHITE
-                  : c.Type == Kind::Grey       ? PHOTOMETRIC_MINISBLACK
-                                               : PHOTOMETRIC_PALETTE;
+                  : c.Type == Kind::Grey        ? PHOTOMETRIC_MINISBLACK
+                                                : PHOTOMETRIC_PALETTE;
   const unsigned levels = c.Bits == 16 ? 0 : 1u << c.Bits;
   if (c.Type == Kind::Palette || c.Type == Kind::OldPalette) {
     p.ColourMap.resize(3 * levels);
@@ -67,8 +67,8 @@ Built Build(const Case& c) {
       p.ColourMap[k] = static_cast<std::uint16_t>(r * scale);
       p.ColourMap[levels + k] = static_cast<std::uint16_t>(g * scale);
       p.ColourMap[2 * levels + k] = static_cast<std::uint16_t>(bl * scale);
-      b.Palette.push_back(PaletteEntry{static_cast<std::uint8_t>(bl), static_cast<std::uint8_t>(g),
-                                       static_cast<std::uint8_t>(r), 0});
+      b.Palette.push_back(
+          PaletteEntry{static_cast<std::uint8_t>(bl), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(r), 0});
     }
   }
   const std::size_t pixels = std::size_t{p.Width} * p.Height;
@@ -113,7 +113,8 @@ void ExpectPixels(const Bitmap& bitmap, const Built& b) {
   ASSERT_EQ(bitmap.Height(), static_cast<std::int32_t>(b.Page.Height));
   for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
     for (std::int32_t x = 0; x < bitmap.Width(); ++x) {
-      ASSERT_EQ(bitmap.PixelColour(x, y), b.Expected[static_cast<std::size_t>(y) * b.Page.Width + static_cast<std::size_t>(x)])
+      ASSERT_EQ(bitmap.PixelColour(x, y),
+                b.Expected[static_cast<std::size_t>(y) * b.Page.Width + static_cast<std::size_t>(x)])
           << "pixel " << x << ", " << y;
     }
   }
@@ -175,11 +176,20 @@ TEST(TiffReaderTest, JpegCompressedPicturesComeBackCloseToTheirColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TiffPage p{.Width = 24, .Height = 16, .SamplesPerPixel = c.samples, .Photometric = c.photometric,
-               .Compression = COMPRESSION_JPEG, .RowsPerStrip = 16, .JpegFromRgb = c.fromRgb};
+    TiffPage p{.Width = 24,
+               .Height = 16,
+               .SamplesPerPixel = c.samples,
+               .Photometric = c.photometric,
+               .Compression = COMPRESSION_JPEG,
+               .RowsPerStrip = 16,
+               .JpegFromRgb = c.fromRgb};
     for (int i = 0; i < 24 * 16; ++i) {
-      if (c.samples == 1) p.Samples.push_back(0x7A);
-      else p.Samples.insert(p.Samples.end(), {static_cast<std::uint16_t>(c.colour & 0xFF), static_cast<std::uint16_t>(c.colour >> 8 & 0xFF), static_cast<std::uint16_t>(c.colour >> 16)});
+      if (c.samples == 1)
+        p.Samples.push_back(0x7A);
+      else
+        p.Samples.insert(p.Samples.end(),
+                         {static_cast<std::uint16_t>(c.colour & 0xFF), static_cast<std::uint16_t>(c.colour >> 8 & 0xFF),
+                          static_cast<std::uint16_t>(c.colour >> 16)});
     }
     const Bitmap bitmap = DecodeTiff(test::EncodeTiff({p}));
     ASSERT_EQ(bitmap.Width(), 24);
@@ -205,8 +215,12 @@ TEST(TiffReaderTest, OrientationTagTurnsThePicture) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.orientation);
-    TiffPage p{.Width = 3, .Height = 2, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK,
-               .Orientation = c.orientation, .Samples = {10, 20, 30, 40, 50, 60}};
+    TiffPage p{.Width = 3,
+               .Height = 2,
+               .SamplesPerPixel = 1,
+               .Photometric = PHOTOMETRIC_MINISBLACK,
+               .Orientation = c.orientation,
+               .Samples = {10, 20, 30, 40, 50, 60}};
     const Bitmap bitmap = DecodeTiff(test::EncodeTiff({p}));
     ASSERT_EQ(bitmap.Width(), c.width);
     ASSERT_EQ(bitmap.Height(), 6 / c.width);
@@ -220,7 +234,10 @@ TEST(TiffReaderTest, OrientationTagTurnsThePicture) {
 TEST(TiffReaderTest, OnlyTheFirstPageOfSeveralIsRead) {
   std::vector<TiffPage> pages;
   for (std::uint16_t v : {200, 100, 50}) {
-    pages.push_back(TiffPage{.Width = 4u + v / 50, .Height = 2, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK,
+    pages.push_back(TiffPage{.Width = 4u + v / 50,
+                             .Height = 2,
+                             .SamplesPerPixel = 1,
+                             .Photometric = PHOTOMETRIC_MINISBLACK,
                              .Samples = std::vector<std::uint16_t>((4u + v / 50) * 2, v)});
   }
   const Bitmap bitmap = DecodeTiff(test::EncodeTiff(pages));
@@ -231,8 +248,13 @@ TEST(TiffReaderTest, OnlyTheFirstPageOfSeveralIsRead) {
 TEST(TiffReaderTest, ReportsRowsAsProgressForStripsAndTiles) {
   for (std::uint32_t tile : {0u, 16u}) {
     SCOPED_TRACE(tile);
-    TiffPage p{.Width = 32, .Height = 640, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK,
-               .TileSize = tile, .RowsPerStrip = 2, .Samples = std::vector<std::uint16_t>(32 * 640, 9)};
+    TiffPage p{.Width = 32,
+               .Height = 640,
+               .SamplesPerPixel = 1,
+               .Photometric = PHOTOMETRIC_MINISBLACK,
+               .TileSize = tile,
+               .RowsPerStrip = 2,
+               .Samples = std::vector<std::uint16_t>(32 * 640, 9)};
     test::ProgressRecorder recorder;
     DecodeTiff(test::EncodeTiff({p}), &recorder);
     test::ExpectCompleteReports(recorder, 640);

@@ -26,7 +26,8 @@ using test::MessageOf;
 Bitmap Pattern(std::int32_t width, std::int32_t height, int bpp) {
   Bitmap b(width, height, bpp);
   if (bpp == 8) {
-    for (int i = 0; i < 256; ++i) b.Palette.push_back({static_cast<std::uint8_t>(i), 3, static_cast<std::uint8_t>(255 - i), 0});
+    for (int i = 0; i < 256; ++i)
+      b.Palette.push_back({static_cast<std::uint8_t>(i), 3, static_cast<std::uint8_t>(255 - i), 0});
   }
   for (std::int32_t y = 0; y < height; ++y) {
     for (std::int32_t x = 0; x < width; ++x) {
@@ -34,7 +35,8 @@ Bitmap Pattern(std::int32_t width, std::int32_t height, int bpp) {
       if (bpp == 8) {
         *p = static_cast<std::uint8_t>(x * 3 + y);
       } else {
-        p[0] = static_cast<std::uint8_t>(x * 5), p[1] = static_cast<std::uint8_t>(y * 7), p[2] = static_cast<std::uint8_t>(x ^ y);
+        p[0] = static_cast<std::uint8_t>(x * 5), p[1] = static_cast<std::uint8_t>(y * 7),
+        p[2] = static_cast<std::uint8_t>(x ^ y);
       }
     }
   }
@@ -78,7 +80,8 @@ TEST(TiffWriterTest, WritesLzwRgbInStripsOfAboutEightKilobytesThatReadBackExactl
     ConvertTo24(expected);
     ASSERT_EQ(back.Width(), c.width);
     for (std::int32_t y = 0; y < 90; ++y)
-      for (std::int32_t x = 0; x < c.width; ++x) ASSERT_EQ(back.PixelColour(x, y), expected.PixelColour(x, y)) << x << ", " << y;
+      for (std::int32_t x = 0; x < c.width; ++x)
+        ASSERT_EQ(back.PixelColour(x, y), expected.PixelColour(x, y)) << x << ", " << y;
   }
 }
 

@@ -119,8 +119,8 @@ TEST(Zoom, ScrollKeepingAnchorKeepsTheImagePixelUnderTheAnchor) {
           // the anchor; below 100 % it may fall between two samples, and the
           // nearest sample shows.
           if (to.Enlarges())
-            EXPECT_EQ(shown, pixel) << from.Percent() << "% -> " << to.Percent() << "% scroll " << scroll
-                                    << " anchor " << anchor;
+            EXPECT_EQ(shown, pixel) << from.Percent() << "% -> " << to.Percent() << "% scroll " << scroll << " anchor "
+                                    << anchor;
           else
             EXPECT_LE(std::abs(shown - pixel), to.Denominator() / to.Numerator() + 1)
                 << from.Percent() << "% -> " << to.Percent() << "% scroll " << scroll << " anchor " << anchor;
@@ -129,8 +129,9 @@ TEST(Zoom, ScrollKeepingAnchorKeepsTheImagePixelUnderTheAnchor) {
   // scroll position it started from.
   for (std::int64_t scroll : {0, 37, 1000})
     for (std::int64_t anchor : {0, 100, 316})
-      EXPECT_EQ(ScrollKeepingAnchor(Zoom(2, 1), Zoom(), ScrollKeepingAnchor(Zoom(), Zoom(2, 1), scroll, anchor), anchor),
-                scroll);
+      EXPECT_EQ(
+          ScrollKeepingAnchor(Zoom(2, 1), Zoom(), ScrollKeepingAnchor(Zoom(), Zoom(2, 1), scroll, anchor), anchor),
+          scroll);
   EXPECT_EQ(ScrollKeepingAnchor(Zoom(), Zoom(2, 1), 0, 100), 101);
 }
 

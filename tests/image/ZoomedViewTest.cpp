@@ -47,8 +47,7 @@ std::uint32_t Expected(const Bitmap& b, std::int64_t x, std::int64_t y, Colour b
   return ScreenPixelOf(b.PixelColour(x, y));
 }
 
-std::vector<Marker> SomeMarkers(int count, std::int32_t spanX, std::int32_t spanY, std::int32_t size,
-                                unsigned seed) {
+std::vector<Marker> SomeMarkers(int count, std::int32_t spanX, std::int32_t spanY, std::int32_t size, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<std::int32_t> x(-15, spanX), y(-15, spanY), cls(0, 3);
   std::vector<Marker> markers;
@@ -85,8 +84,9 @@ TEST(ZoomedView, MarkersShowTheBurnedImageSampledAtEveryZoom) {
         const ZoomAxis columns(zoom, scroll, frame.Width), rows(zoom, scroll / 2, frame.Height);
         for (std::uint32_t& p : frame.Pixels) p = ScreenPixelOf(kGrey);
         MarkerRaster raster;
-        raster.DrawAllZoomed(frame.Target(), layout.markers, columns, rows,
-                             [](Colour c) { return EncodeColour(c, 4, 0xFF); }, EncodeColour(0, 4, 0xFF));
+        raster.DrawAllZoomed(
+            frame.Target(), layout.markers, columns, rows, [](Colour c) { return EncodeColour(c, 4, 0xFF); },
+            EncodeColour(0, 4, 0xFF));
         int mismatches = 0;
         for (std::int32_t y = 0; y < frame.Height; ++y)
           for (std::int32_t x = 0; x < frame.Width; ++x) {

@@ -83,8 +83,10 @@ struct Rig {
       const char letter = item[0];
       int x = 0, y = 0;
       std::sscanf(item.c_str() + 2, "%d,%d", &x, &y);
-      const MarkerClass cls = letter == 'R' ? MarkerClass::R : letter == 'G' ? MarkerClass::G
-                              : letter == 'B' ? MarkerClass::B : MarkerClass::K;
+      const MarkerClass cls = letter == 'R'   ? MarkerClass::R
+                              : letter == 'G' ? MarkerClass::G
+                              : letter == 'B' ? MarkerClass::B
+                                              : MarkerClass::K;
       table.AddMarker(cls, x, y);
     }
   }
@@ -153,8 +155,8 @@ struct Case {
 TEST(PointerController, EventSequences) {
   const Case cases[] = {
       {"left click on the image places a marker of the current class", "", "dL 50,40; uL 50,40", "R@50,40"},
-      {"left press dragged off the image places at the release point, limited", "",
-       "dL 10,10; mL 300,40; uL 300,40", "R@200,40"},
+      {"left press dragged off the image places at the release point, limited", "", "dL 10,10; mL 300,40; uL 300,40",
+       "R@200,40"},
       {"left click on a marker adds nothing", "R@50,50", "dL 55,45; uL 55,45", "R@50,50"},
       {"a marker's corner outside its circle still counts", "R@50,50", "dL 40,40; uL 40,40", "R@50,50"},
       {"left click just past a marker's square adds one", "R@50,50", "dL 60,60; uL 60,60", "R@50,50 R@60,60"},
@@ -181,10 +183,8 @@ TEST(PointerController, EventSequences) {
       {"double right click removes the marker, then the one beneath", "R@50,50 G@52,50 B@150,50",
        "dR 51,50; uR 51,50; dR 51,50; uR 51,50", "B@150,50"},
       {"drag moves the grabbed marker with the pointer", "R@50,50", "dL 52,47; mL 102,57; uL 102,57", "R@100,60"},
-      {"drag stops with the grab point on the far edge", "R@100,50", "dL 100,50; mL 1000,50; uL 1000,50",
-       "R@200,50"},
-      {"drag stops with the grab point on the near edges", "R@100,50", "dL 100,50; mL -70,-300; uL -70,-300",
-       "R@0,0"},
+      {"drag stops with the grab point on the far edge", "R@100,50", "dL 100,50; mL 1000,50; uL 1000,50", "R@200,50"},
+      {"drag stops with the grab point on the near edges", "R@100,50", "dL 100,50; mL -70,-300; uL -70,-300", "R@0,0"},
       {"drag across another marker moves only the grabbed one", "R@50,50 G@100,50",
        "dL 50,50; mL 100,50; mL 150,50; uL 150,50", "R@150,50 G@100,50"},
       {"left press on the image dragged across a marker adds at the release", "G@100,50",
@@ -193,8 +193,8 @@ TEST(PointerController, EventSequences) {
        "dL 300,300; mL 100,50; mL 50,50; uL 50,50", "R@100,50"},
       {"right click during a drag of the last marker ends the capture; the next marker under the pointer follows",
        "R@20,20 G@100,50", "dL 100,50; mL 120,50; dR 120,50; uR 120,50; mL 25,25; mL 33,28; uL 33,28", "R@33,28"},
-      {"right click during a drag of an earlier marker: the next one takes its place and follows",
-       "R@100,50 G@20,20", "dL 100,50; mL 110,50; dR 115,50; uR 115,50; mL 150,60; uL 150,60", "G@150,60"},
+      {"right click during a drag of an earlier marker: the next one takes its place and follows", "R@100,50 G@20,20",
+       "dL 100,50; mL 110,50; dR 115,50; uR 115,50; mL 150,60; uL 150,60", "G@150,60"},
       {"a left click with the capture ended by removal adds nothing", "R@100,50",
        "dL 100,50; dR 100,50; uR 100,50; uL 100,50", ""},
   };
@@ -297,7 +297,7 @@ TEST(PointerController, ReadoutShowsThePicturePixelOrAllBitsSet) {
     ReadoutTexts expected;
   };
   const Row rows[] = {
-      {"m 50,40", {"R: 1", "G: 2", "B: 3", "50,40"}},              // over a marker: the picture beneath
+      {"m 50,40", {"R: 1", "G: 2", "B: 3", "50,40"}},                     // over a marker: the picture beneath
       {"dL 10,10; mL 300,40", {"R: 255", "G: 255", "B: 255", "300,40"}},  // captured, off the picture
       {"mL -7,-9", {"R: 255", "G: 255", "B: 255", "-7,-9"}},
       {"uL -7,-9; m 0,0", {"R: 0", "G: 0", "B: 0", "0,0"}},

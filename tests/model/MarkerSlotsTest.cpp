@@ -94,8 +94,9 @@ TEST(MarkerTableSlots, OrderMatchesAPlainArrayWhicheverEndMarkersLeaveOrComeIn) 
         const std::vector<Marker> insert(static_cast<std::size_t>(pick(0, 3)), m);
         table.ReplaceMarkers(at, remove, insert);
         const auto first = plain.begin() + at - 1;
-        plain.insert(plain.erase(first, first + static_cast<std::ptrdiff_t>(std::min<std::size_t>(remove, plain.end() - first))),
-                     insert.begin(), insert.end());
+        plain.insert(
+            plain.erase(first, first + static_cast<std::ptrdiff_t>(std::min<std::size_t>(remove, plain.end() - first))),
+            insert.begin(), insert.end());
         break;
       }
       case 3:

@@ -177,9 +177,7 @@ TEST(MarkerTable, CountersFollowReplaceMarkersAmongEveryKindOfChange) {
     const int count = f.table.Count();
     switch (pick(0, 6)) {
       case 0:
-      case 1:
-        f.table.AddMarker(static_cast<MarkerClass>(pick(0, 3)), pick(-10, 700), pick(-10, 400));
-        break;
+      case 1: f.table.AddMarker(static_cast<MarkerClass>(pick(0, 3)), pick(-10, 700), pick(-10, 400)); break;
       case 2:
         if (count) f.table.RemoveMarkerAt(pick(1, count));
         break;
@@ -193,7 +191,8 @@ TEST(MarkerTable, CountersFollowReplaceMarkersAmongEveryKindOfChange) {
       case 5: {
         std::vector<Marker> insert;
         for (int n = pick(0, 4); n > 0; --n)
-          insert.push_back(PlacedMarker(static_cast<MarkerClass>(pick(0, 3)), pick(0, 625), pick(0, 385), f.size, f.extent));
+          insert.push_back(
+              PlacedMarker(static_cast<MarkerClass>(pick(0, 3)), pick(0, 625), pick(0, 385), f.size, f.extent));
         f.table.ReplaceMarkers(pick(1, count + 1), static_cast<std::size_t>(pick(0, 3)), insert);
         break;
       }

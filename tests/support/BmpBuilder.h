@@ -43,13 +43,31 @@ class BmpBuilder {
     bpp_ = bpp;
     return *this;
   }
-  BmpBuilder& Magic(const std::string& m) { magic_ = m; return *this; }
-  BmpBuilder& Planes(std::uint16_t p) { planes_ = p; return *this; }
-  BmpBuilder& ColoursUsed(std::uint32_t n) { coloursUsed_ = n; return *this; }
-  BmpBuilder& ImageSize(std::uint32_t n) { imageSize_ = n; return *this; }
-  BmpBuilder& Offset(std::uint32_t o) { offset_ = o; return *this; }
+  BmpBuilder& Magic(const std::string& m) {
+    magic_ = m;
+    return *this;
+  }
+  BmpBuilder& Planes(std::uint16_t p) {
+    planes_ = p;
+    return *this;
+  }
+  BmpBuilder& ColoursUsed(std::uint32_t n) {
+    coloursUsed_ = n;
+    return *this;
+  }
+  BmpBuilder& ImageSize(std::uint32_t n) {
+    imageSize_ = n;
+    return *this;
+  }
+  BmpBuilder& Offset(std::uint32_t o) {
+    offset_ = o;
+    return *this;
+  }
   // Red, green, blue masks: inside a header of 52 bytes or more, after a shorter one.
-  BmpBuilder& Masks(std::uint32_t r, std::uint32_t g, std::uint32_t b) { masks_ = {r, g, b}; return *this; }
+  BmpBuilder& Masks(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    masks_ = {r, g, b};
+    return *this;
+  }
   BmpBuilder& Colour(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
     table_.insert(table_.end(), {blue, green, red});
     if (headerSize_ != 12) table_.push_back(0);
@@ -57,11 +75,18 @@ class BmpBuilder {
   }
   // n entries with blue = i, green = 255 - i, red = i / 2.
   BmpBuilder& Ramp(int n) {
-    for (int i = 0; i < n; ++i) Colour(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2));
+    for (int i = 0; i < n; ++i)
+      Colour(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i / 2));
     return *this;
   }
-  BmpBuilder& Gap(std::size_t n) { gap_ = n; return *this; }
-  BmpBuilder& Pixels(Bytes p) { pixels_ = std::move(p); return *this; }
+  BmpBuilder& Gap(std::size_t n) {
+    gap_ = n;
+    return *this;
+  }
+  BmpBuilder& Pixels(Bytes p) {
+    pixels_ = std::move(p);
+    return *this;
+  }
 
   Bytes Build() const {
     // A declared size below 40 still gets the 40 bytes of fields written.

@@ -73,7 +73,10 @@ inline Bytes EncodePng(const PngPicture& p) {
     throw std::runtime_error("libpng refused the test picture");
   }
   png_set_write_fn(
-      png, &file, [](png_structp s, png_bytep d, std::size_t n) { static_cast<Bytes*>(png_get_io_ptr(s))->insert(static_cast<Bytes*>(png_get_io_ptr(s))->end(), d, d + n); },
+      png, &file,
+      [](png_structp s, png_bytep d, std::size_t n) {
+        static_cast<Bytes*>(png_get_io_ptr(s))->insert(static_cast<Bytes*>(png_get_io_ptr(s))->end(), d, d + n);
+      },
       nullptr);
   png_set_IHDR(png, info, p.Width, p.Height, p.Depth, p.ColourType,
                p.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -85,7 +88,8 @@ inline Bytes EncodePng(const PngPicture& p) {
   png_write_info(png, info);
   const std::size_t perRow = std::size_t{p.Width} * static_cast<std::size_t>(PngChannels(p.ColourType));
   std::vector<png_bytep> pointers{};
-  for (std::uint32_t y = 0; y < p.Height; ++y) rows.push_back(PackSamples(p.Samples, y * perRow, perRow, p.Depth, true));
+  for (std::uint32_t y = 0; y < p.Height; ++y)
+    rows.push_back(PackSamples(p.Samples, y * perRow, perRow, p.Depth, true));
   for (auto& r : rows) pointers.push_back(r.data());
   png_write_image(png, pointers.data());
   png_write_end(png, info);
@@ -97,12 +101,12 @@ struct TiffPage {
   std::uint32_t Width = 0, Height = 0;
   std::uint16_t Bits = 8, SamplesPerPixel = 3, Photometric = PHOTOMETRIC_RGB, Compression = COMPRESSION_NONE;
   std::uint16_t Planar = PLANARCONFIG_CONTIG, Orientation = ORIENTATION_TOPLEFT, Format = SAMPLEFORMAT_UINT;
-  std::uint16_t ExtraSamples = 0;     // the last samples of a pixel are alpha
-  std::uint32_t TileSize = 0;         // 0: strips
+  std::uint16_t ExtraSamples = 0;  // the last samples of a pixel are alpha
+  std::uint32_t TileSize = 0;      // 0: strips
   std::uint32_t RowsPerStrip = 1;
   bool BigEndian = false;
-  bool JpegFromRgb = false;           // JPEG compression of RGB rows as YCbCr
-  std::vector<std::uint16_t> Samples{};  // row by row, sample by sample
+  bool JpegFromRgb = false;                // JPEG compression of RGB rows as YCbCr
+  std::vector<std::uint16_t> Samples{};    // row by row, sample by sample
   std::vector<std::uint16_t> ColourMap{};  // red, green, blue lists for palettes
 };
 
@@ -154,8 +158,10 @@ inline Bytes EncodeTiff(const std::vector<TiffPage>& pages) {
           // A layout that lies (more samples per pixel than the fixture packs)
           // makes libtiff copy a whole scanline: give it one.
           const tmsize_t scanline = TIFFScanlineSize(tif);
-          if (scanline > 0 && row.size() < static_cast<std::size_t>(scanline)) row.resize(static_cast<std::size_t>(scanline), 0);
-          if (TIFFWriteScanline(tif, row.data(), y, static_cast<std::uint16_t>(plane)) < 0) throw std::runtime_error("scanline");
+          if (scanline > 0 && row.size() < static_cast<std::size_t>(scanline))
+            row.resize(static_cast<std::size_t>(scanline), 0);
+          if (TIFFWriteScanline(tif, row.data(), y, static_cast<std::uint16_t>(plane)) < 0)
+            throw std::runtime_error("scanline");
         }
       }
     } else {

@@ -18,12 +18,9 @@ inline void RandomTableEdit(MarkerTable& table, std::int32_t& size, std::mt19937
   const int count = table.Count();
   const auto position = [&] {
     switch (pick(0, 2)) {
-      case 0:
-        return 1;
-      case 1:
-        return count;
-      default:
-        return pick(1, count);
+      case 0: return 1;
+      case 1: return count;
+      default: return pick(1, count);
     }
   };
   const auto marker = [&] {
@@ -33,9 +30,7 @@ inline void RandomTableEdit(MarkerTable& table, std::int32_t& size, std::mt19937
   switch (pick(0, 9)) {
     case 0:
     case 1:
-    case 2:
-      table.AddMarker(static_cast<MarkerClass>(pick(0, 3)), pick(-50, width + 50), pick(-50, height + 50));
-      break;
+    case 2: table.AddMarker(static_cast<MarkerClass>(pick(0, 3)), pick(-50, width + 50), pick(-50, height + 50)); break;
     case 3:
     case 4:
       if (count) table.RemoveMarkerAt(position());

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <functional>
 #include <optional>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <grp.h>
-#include <unistd.h>
 
 #include "common/Error.h"
 #include "common/SafeFile.h"
@@ -117,8 +117,10 @@ TEST(MarkerTextFile, ExportThenImportGivesBackClassesAndCentres) {
   ScratchFolder dir;
   const std::string path = dir / "markers.txt";
   Document source;
-  const std::vector<Centre> placed = {{MarkerClass::R, 0, 0},     {MarkerClass::G, 625, 385},
-                                      {MarkerClass::B, 17, 300},  {MarkerClass::K, 400, 1},
+  const std::vector<Centre> placed = {{MarkerClass::R, 0, 0},
+                                      {MarkerClass::G, 625, 385},
+                                      {MarkerClass::B, 17, 300},
+                                      {MarkerClass::K, 400, 1},
                                       {MarkerClass::B, 17, 300}};
   for (const Centre& c : placed) source.table.AddMarker(c.cls, c.x, c.y);
   WriteMarkerTextFile(path, source.table);
@@ -182,9 +184,8 @@ TEST(MarkerTextFile, ImportOfAMalformedFileKeepsEarlierMarkers) {
     EXPECT_EQ(e.Code(), 106);
     EXPECT_STREQ(e.what(), "Invalid numeric input");
   }
-  EXPECT_EQ(Centres(doc.table), (std::vector<Centre>{{MarkerClass::K, 50, 50},
-                                                     {MarkerClass::R, 1, 2},
-                                                     {MarkerClass::G, 3, 4}}));
+  EXPECT_EQ(Centres(doc.table),
+            (std::vector<Centre>{{MarkerClass::K, 50, 50}, {MarkerClass::R, 1, 2}, {MarkerClass::G, 3, 4}}));
 }
 
 TEST(MarkerTextFile, MissingFileOrFolderFailsBeforeAnythingChanges) {

@@ -46,7 +46,8 @@ TEST(MarkerTextReader, LinesAndWhatTheyPlace) {
   const std::string zeros32(32, '0');
   const Case cases[] = {
       {"lower-case letter", "r 5 6\n", {{R, 5, 6}}},
-      {"every class letter", "R 1 2\nG 3 4\nB 5 6\nK 7 8\nr 9 10\ng 11 12\nb 13 14\nk 15 16\n",
+      {"every class letter",
+       "R 1 2\nG 3 4\nB 5 6\nK 7 8\nr 9 10\ng 11 12\nb 13 14\nk 15 16\n",
        {{R, 1, 2}, {G, 3, 4}, {B, 5, 6}, {K, 7, 8}, {R, 9, 10}, {G, 11, 12}, {B, 13, 14}, {K, 15, 16}}},
       {"no blank after the letter", "R10 20\n", {{R, 10, 20}}},
       {"line starting with a blank", " R 10 20\n", {}},
@@ -86,14 +87,25 @@ TEST(MarkerTextReader, LinesAndWhatTheyPlace) {
       {"token cut at 32 characters", "R " + zeros32 + "12 5\n", {{R, 0, 12}}},
       {"33 digits: the last becomes Y", "R " + zeros32 + "9\nG 1 2\n", {{R, 0, 9}, {G, 1, 2}}},
       {"empty lines are lines of their own", "\nR 1 2\n\nG 3 4\n\n\n\nB 5 6\n\n", {{R, 1, 2}, {G, 3, 4}, {B, 5, 6}}},
-      {"NUL and control bytes are blanks", std::string("R\0" "5\x1f" "6\n", 6), {{R, 5, 6}}},
+      {"NUL and control bytes are blanks",
+       std::string("R\0"
+                   "5\x1f"
+                   "6\n",
+                   6),
+       {{R, 5, 6}}},
       {"high bytes skip a line", "\xc3\xa9 1 2\nK 1 2\n", {{K, 1, 2}}},
       {"byte-order mark hides the first line", "\xEF\xBB\xBFR 1 2\nG 3 4\n", {{G, 3, 4}}},
       {"byte-order mark before the header", "\xEF\xBB\xBF; Color   X   Y\nB 3 4\n", {{B, 3, 4}}},
       {"Ctrl-Z ends the file", "R 1 2\n\x1aG 3 4\n", {{R, 1, 2}}},
-      {"Ctrl-Z inside a token", "R 12\x1a" "34 5\n", {{R, 12, 0}}},
+      {"Ctrl-Z inside a token",
+       "R 12\x1a"
+       "34 5\n",
+       {{R, 12, 0}}},
       {"Ctrl-Z inside a skipped line", "; x\x1a\nR 1 2\n", {}},
-      {"Ctrl-Z hides a malformed line", "G 1 2\x1a" "x\nR , ,\n", {{G, 1, 2}}},
+      {"Ctrl-Z hides a malformed line",
+       "G 1 2\x1a"
+       "x\nR , ,\n",
+       {{G, 1, 2}}},
       {"empty file", "", {}},
       {"header only", "; Color   X   Y\n", {}},
       // Lines ending in CR alone form one line: only its first character counts.

@@ -8,10 +8,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -104,12 +104,35 @@ TEST_F(AboutBoxTest, OnlyOkAndTheCloseButtonCloseTheBox) {
     int result;  // -1: still open
   };
   const Case cases[] = {
-      {"Enter in the memo", [](TAboutBox& b) { b.Memo1->setFocus(); QTest::keyClick(b.Memo1, Qt::Key_Return); }, -1},
-      {"Esc on OK", [](TAboutBox& b) { b.OKButton->setFocus(); QTest::keyClick(b.OKButton, Qt::Key_Escape); }, -1},
-      {"Esc in the memo", [](TAboutBox& b) { b.Memo1->setFocus(); QTest::keyClick(b.Memo1, Qt::Key_Escape); }, -1},
-      {"Enter on OK", [](TAboutBox& b) { b.OKButton->setFocus(); QTest::keyClick(b.OKButton, Qt::Key_Return); },
+      {"Enter in the memo",
+       [](TAboutBox& b) {
+         b.Memo1->setFocus();
+         QTest::keyClick(b.Memo1, Qt::Key_Return);
+       },
+       -1},
+      {"Esc on OK",
+       [](TAboutBox& b) {
+         b.OKButton->setFocus();
+         QTest::keyClick(b.OKButton, Qt::Key_Escape);
+       },
+       -1},
+      {"Esc in the memo",
+       [](TAboutBox& b) {
+         b.Memo1->setFocus();
+         QTest::keyClick(b.Memo1, Qt::Key_Escape);
+       },
+       -1},
+      {"Enter on OK",
+       [](TAboutBox& b) {
+         b.OKButton->setFocus();
+         QTest::keyClick(b.OKButton, Qt::Key_Return);
+       },
        QDialog::Accepted},
-      {"Space on OK", [](TAboutBox& b) { b.OKButton->setFocus(); QTest::keyClick(b.OKButton, Qt::Key_Space); },
+      {"Space on OK",
+       [](TAboutBox& b) {
+         b.OKButton->setFocus();
+         QTest::keyClick(b.OKButton, Qt::Key_Space);
+       },
        QDialog::Accepted},
       {"click on OK", [](TAboutBox& b) { QTest::mouseClick(b.OKButton, Qt::LeftButton); }, QDialog::Accepted},
       {"title bar close", [](TAboutBox& b) { b.close(); }, QDialog::Rejected},

@@ -26,7 +26,8 @@ TEST(ApplicationTitle, KeepsFirstCharacterCutsAtFirstDotAndLowersTheRest) {
 }
 
 TEST(ApplicationTitle, HoldsAtMost255Characters) {
-  const QString title = ApplicationTitle(QStringLiteral("/bin/A") + QString(300, QLatin1Char('B')) + QStringLiteral(".EXE"));
+  const QString title =
+      ApplicationTitle(QStringLiteral("/bin/A") + QString(300, QLatin1Char('B')) + QStringLiteral(".EXE"));
   EXPECT_EQ(title.size(), 255);
   EXPECT_EQ(title, QStringLiteral("A") + QString(254, QLatin1Char('b')));
 }

@@ -88,8 +88,8 @@ TEST_F(EditMenuTest, TheEditMenuStandsBetweenFileAndHelpAndNamesItsSteps) {
   EXPECT_TRUE(form->Edit1->actions()[2]->isSeparator());
   EXPECT_EQ(form->EditRestoreItem->text(), QStringLiteral("Restore &markers..."));
   EXPECT_EQ(form->EditUndoItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-  EXPECT_EQ(form->EditRedoItem->shortcuts(),
-            QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
+  EXPECT_EQ(form->EditRedoItem->shortcuts(), QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                                                  QKeySequence(QStringLiteral("Ctrl+Y"))}));
 
   EXPECT_EQ(Captions(), std::make_pair(QStringLiteral("&Undo"), QStringLiteral("&Redo")));
   EXPECT_FALSE(form->EditUndoItem->isEnabled());
@@ -164,7 +164,8 @@ TEST_F(EditMenuTest, UndoingASizeChangeSetsTheFieldBackWithoutANewStep) {
   EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("20"));
   EXPECT_EQ(Markers().At(1).Width, 20);
   EXPECT_EQ(CentreX(Markers().At(1)), 100);
-  EXPECT_EQ(Captions(), std::make_pair(QStringLiteral("&Undo Place marker"), QStringLiteral("&Redo Change marker size")));
+  EXPECT_EQ(Captions(),
+            std::make_pair(QStringLiteral("&Undo Place marker"), QStringLiteral("&Redo Change marker size")));
   Key(Qt::Key_Y);
   EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("50"));
   Click(200, 200);  // placed at the size the field shows

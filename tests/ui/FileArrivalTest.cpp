@@ -137,7 +137,13 @@ TEST_F(FileArrivalTest, DropsPlanOnlyLocalImagesMarkerFilesAndShiftedBitmaps) {
   };
   const Case cases[] = {
       {"one image", {"/p/a.JPG"}, false, true, "/p/a.JPG", {}, {}},
-      {"image and markers", {"/p/1.txt", "/p/a.bmp", "/p/2.txt"}, false, true, "/p/a.bmp", {}, {"/p/1.txt", "/p/2.txt"}},
+      {"image and markers",
+       {"/p/1.txt", "/p/a.bmp", "/p/2.txt"},
+       false,
+       true,
+       "/p/a.bmp",
+       {},
+       {"/p/1.txt", "/p/2.txt"}},
       {"markers alone", {"/p/1.TXT"}, false, true, {}, {}, {"/p/1.TXT"}},
       {"bitmap with shift is a mask", {"/p/m.bmp"}, true, true, {}, "/p/m.bmp", {}},
       {"two images", {"/p/a.jpg", "/p/b.jpeg"}, false, false, {}, {}, {}},

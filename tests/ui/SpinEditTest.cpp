@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QLocale>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,12 +66,8 @@ TEST_F(SpinEditTest, FollowsEveryTypedValueAndBringsItIntoRangeWhenLeft) {
     const char* finalText;
   };
   const Case cases[] = {
-      {"250", {8, 2, 25, 250}, {100}, "100"},
-      {"5", {8, 5}, {8}, "8"},
-      {"-3", {8, 8, -3}, {8}, "8"},
-      {"1.5", {8, 1, 8, 8}, {}, "1.5"},
-      {"42", {8, 4, 42}, {}, "42"},
-      {"", {8}, {}, ""},
+      {"250", {8, 2, 25, 250}, {100}, "100"}, {"5", {8, 5}, {8}, "8"},      {"-3", {8, 8, -3}, {8}, "8"},
+      {"1.5", {8, 1, 8, 8}, {}, "1.5"},       {"42", {8, 4, 42}, {}, "42"}, {"", {8}, {}, ""},
   };
   for (const Case& c : cases) {
     field_->Editor()->setFocus();
@@ -95,9 +91,9 @@ TEST_F(SpinEditTest, OnlyAMoveToAnotherControlBringsTheValueIntoRange) {
     const char* finalText;
   };
   const Case cases[] = {
-      {Qt::PopupFocusReason, "250"},   {Qt::ActiveWindowFocusReason, "250"}, {Qt::MenuBarFocusReason, "250"},
-      {Qt::MouseFocusReason, "100"},   {Qt::TabFocusReason, "100"},          {Qt::BacktabFocusReason, "100"},
-      {Qt::OtherFocusReason, "100"},   {Qt::ShortcutFocusReason, "100"},
+      {Qt::PopupFocusReason, "250"}, {Qt::ActiveWindowFocusReason, "250"}, {Qt::MenuBarFocusReason, "250"},
+      {Qt::MouseFocusReason, "100"}, {Qt::TabFocusReason, "100"},          {Qt::BacktabFocusReason, "100"},
+      {Qt::OtherFocusReason, "100"}, {Qt::ShortcutFocusReason, "100"},
   };
   for (const Case& c : cases) {
     field_->Editor()->setFocus();

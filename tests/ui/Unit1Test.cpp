@@ -7,8 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,10 +37,10 @@
 #include "ScrollBox.h"
 #include "SpinEdit.h"
 #include "UiTestDoubles.h"
-#include "support/BmpBuilder.h"
-#include "support/JpegFixture.h"
 #include "common/Error.h"
 #include "image/ImageFiles.h"
+#include "support/BmpBuilder.h"
+#include "support/JpegFixture.h"
 
 namespace punctara {
 namespace {
@@ -49,7 +49,10 @@ namespace {
 void WriteBmp(const QString& path, int width, int height) {
   const std::size_t stride = Bitmap::StrideFor(width, 24);
   test::WriteBytes(QFile::encodeName(path).toStdString(),
-                   test::BmpBuilder().Info(width, height, 24).Pixels(test::Bytes(stride * static_cast<std::size_t>(height), 0x80)).Build());
+                   test::BmpBuilder()
+                       .Info(width, height, 24)
+                       .Pixels(test::Bytes(stride * static_cast<std::size_t>(height), 0x80))
+                       .Build());
 }
 
 class TForm1Test : public ::testing::Test {
@@ -132,8 +135,8 @@ TEST_F(TForm1Test, LaysOutEveryControlAtItsPlace) {
   EXPECT_EQ(form->ClearButton->text(), QStringLiteral("Clear all"));
   EXPECT_FALSE(form->ClearButton->icon().isNull());
 
-  const std::vector<QRect> panels = {{0, 0, 384, 19}, {384, 0, 50, 19}, {434, 0, 50, 19},
-                                     {484, 0, 50, 19}, {534, 0, 100, 19}};
+  const std::vector<QRect> panels = {
+      {0, 0, 384, 19}, {384, 0, 50, 19}, {434, 0, 50, 19}, {484, 0, 50, 19}, {534, 0, 100, 19}};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(form->StatusBar->PanelRect(i), panels[static_cast<std::size_t>(i)]) << i;
 }
 
@@ -337,8 +340,8 @@ TEST_F(TForm1Test, EachCommandRunsItsDialogWithItsSettings) {
   const QString pictures = QStringLiteral(
       "All files (*.*)|*.*|All supported formats (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|"
       "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp");
-  const QString saves = QStringLiteral(
-      "Windows Bitmap (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
+  const QString saves =
+      QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
   const QString texts = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
   using Mode = FileDialogSettings::Mode;
   struct Case {
@@ -352,8 +355,13 @@ TEST_F(TForm1Test, EachCommandRunsItsDialogWithItsSettings) {
   };
   const Case cases[] = {
       {form->FileOpenItem, Mode::Open, QStringLiteral("Open image"), pictures, 2, {}, false},
-      {form->FileOpenMaskItem, Mode::Open, QStringLiteral("Open mask bitmap"),
-       QStringLiteral("All files (*.*)|*.*|Bitmaps (*.bmp)|*.bmp"), 2, {}, false},
+      {form->FileOpenMaskItem,
+       Mode::Open,
+       QStringLiteral("Open mask bitmap"),
+       QStringLiteral("All files (*.*)|*.*|Bitmaps (*.bmp)|*.bmp"),
+       2,
+       {},
+       false},
       {form->FileSaveBitmapItem, Mode::Save, QStringLiteral("Save image"), saves, 1, QStringLiteral("bmp"), true},
       {form->FileSaveMaskItem, Mode::Save, QStringLiteral("Save markers as a bitmap"),
        QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"), 1, QStringLiteral("bmp"), true},
@@ -936,10 +944,8 @@ class ProgressWatch : public QObject {
     auto* dialog = qobject_cast<QProgressDialog*>(watched);
     if (dialog == nullptr || event->type() != QEvent::Show) return false;
     const QCursor* cursor = QApplication::overrideCursor();
-    Seen seen{dialog->windowModality() == Qt::WindowModal && dialog->parentWidget() == form_,
-              dialog->windowTitle(),
-              dialog->labelText(),
-              !dialog->findChildren<QPushButton*>().isEmpty(),
+    Seen seen{dialog->windowModality() == Qt::WindowModal && dialog->parentWidget() == form_, dialog->windowTitle(),
+              dialog->labelText(), !dialog->findChildren<QPushButton*>().isEmpty(),
               cursor != nullptr && cursor->shape() == Qt::WaitCursor};
     if (auto* bar = dialog->findChild<QProgressBar*>()) {
       seen.highest = bar->value();
@@ -1027,9 +1033,9 @@ TEST_F(TForm1Test, QuickCommandsShowNoProgress) {
 TEST_F(TForm1Test, ACommandFailingMidwayClosesItsProgressBeforeTheErrorBox) {
   // A progressive JPEG whose last scan names a component the frame lacks:
   // decoding fails after the earlier scans were read.
-  test::JpegBytes bytes = test::MakeJpeg(
-      64, 2000, test::JpegSettings{3, JCS_RGB, 90, true, true},
-      [](int x, int y, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x ^ y); });
+  test::JpegBytes bytes =
+      test::MakeJpeg(64, 2000, test::JpegSettings{3, JCS_RGB, 90, true, true},
+                     [](int x, int y, JSAMPLE* p) { p[0] = p[1] = p[2] = static_cast<JSAMPLE>(x ^ y); });
   std::size_t lastScan = 0;
   for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
     if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) lastScan = i;

@@ -32,8 +32,7 @@ namespace punctara {
 namespace {
 
 Colour ColourOf(QRgb rgb) {
-  return static_cast<Colour>(qRed(rgb)) | static_cast<Colour>(qGreen(rgb)) << 8 |
-         static_cast<Colour>(qBlue(rgb)) << 16;
+  return static_cast<Colour>(qRed(rgb)) | static_cast<Colour>(qGreen(rgb)) << 8 | static_cast<Colour>(qBlue(rgb)) << 16;
 }
 
 class ZoomNavigationTest : public ::testing::Test {
@@ -148,7 +147,8 @@ TEST_F(ZoomNavigationTest, FitShowsTheWholePictureWithoutScrollBars) {
     EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << size.width();
     EXPECT_EQ(box->verticalScrollBar()->maximum(), 0) << size.width();
     // One side fills the view (or the zoom is at its top step).
-    const bool fills = zoom.ScreenOf(size.width()) == View()->width() || zoom.ScreenOf(size.height()) == View()->height();
+    const bool fills =
+        zoom.ScreenOf(size.width()) == View()->width() || zoom.ScreenOf(size.height()) == View()->height();
     EXPECT_TRUE(fills || zoom == Zoom(32, 1)) << size.width() << " at " << zoom.Percent() << "%";
   }
   EXPECT_EQ(box->CurrentZoom(), Zoom(32, 1));  // 10 x 5 would fit far larger
@@ -160,7 +160,7 @@ TEST_F(ZoomNavigationTest, AtAnIntegerZoomTheViewIsTheSavedImageReplicated) {
   ShowPicture(400, 300);
   Markers().AddMarker(MarkerClass::R, 100, 100);
   Markers().AddMarker(MarkerClass::G, 108, 104);
-  Markers().AddMarker(MarkerClass::K, 399, 150);  // half outside the right edge
+  Markers().AddMarker(MarkerClass::K, 399, 150);                       // half outside the right edge
   for (int i = 0; i < 4; ++i) Key(Qt::Key_Plus, Qt::ControlModifier);  // 400 %
   ASSERT_EQ(box->CurrentZoom(), Zoom(4, 1));
   box->horizontalScrollBar()->setValue(301);
@@ -337,7 +337,8 @@ TEST_F(ZoomNavigationTest, FilesAreTheSameWhateverTheZoomOfTheClicks) {
   const QPoint points[] = {{10, 20}, {150, 100}, {199, 120}, {1, 0}};
   const auto placeAndSave = [&](int scale, const QString& tag) {
     Markers().ClearMarkers();
-    for (const QPoint& p : points) QTest::mouseClick(View(), Qt::LeftButton, {}, p * scale + QPoint(scale / 2, scale / 2));
+    for (const QPoint& p : points)
+      QTest::mouseClick(View(), Qt::LeftButton, {}, p * scale + QPoint(scale / 2, scale / 2));
     form->Doc().ExportMarkers(dir.filePath(tag + QStringLiteral(".txt")).toStdString());
     form->Doc().SaveImage(dir.filePath(tag + QStringLiteral(".bmp")).toStdString());
     form->Doc().SaveMarkerBitmap(dir.filePath(tag + QStringLiteral("-markers.bmp")).toStdString());
