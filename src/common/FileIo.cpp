@@ -12,8 +12,26 @@
 
 namespace punctara {
 
+int OpenToRead(const std::string& path, FileWait wait) {
+  if (wait == FileWait::Allowed) return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO's open waits for a writer; with it a regular
+  // file reads as ever, and what is not one is turned away before any read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    const int error = known ? kWouldWait : errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 FileBytes ReadWholeFile(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Only a regular file is read, so there is never a reason to wait.
+  FileDescriptor file(OpenToRead(path, FileWait::Refused));
   struct stat st {};
   if (file.Fd() < 0 || ::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
     throw Error("Cannot open file " + path);
@@ -33,6 +51,10 @@ FileBytes ReadWholeFile(const std::string& path) {
     bytes.Size += static_cast<std::size_t>(n);
   }
   return bytes;
+}
+
+SafeFileSeam WaitSeam(FileWait wait) {
+  return [wait](SafeFile& file) { file.SetWait(wait); };
 }
 
 ImageFileOutput::ImageFileOutput(const std::string& path, const SafeFileSeam& seam)

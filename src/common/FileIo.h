@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "common/FileWait.h"
+
 namespace punctara {
 
 class SafeFile;
@@ -20,13 +22,23 @@ struct FileBytes {
   std::span<const std::uint8_t> View() const { return {Data.get(), Size}; }
 };
 
+// Opens `path` to read. With FileWait::Refused the open itself cannot block,
+// and anything but a regular file is refused with kWouldWait. Returns the
+// descriptor, or -1 with errno set.
+int OpenToRead(const std::string& path, FileWait wait);
+
 // Reads a whole file. Throws Error "Cannot open file <path>" when it cannot be
-// opened and "Stream read error" when reading fails; lets std::bad_alloc pass
-// so each reader reports a failed allocation in its own words.
+// opened or is not a regular file (which is found out without waiting on a
+// FIFO or device), and "Stream read error" when reading fails; lets
+// std::bad_alloc pass so each reader reports a failed allocation in its own
+// words.
 FileBytes ReadWholeFile(const std::string& path);
 
-// Lets a test prepare the SafeFile a writer uses (to inject a failing write).
+// Prepares the SafeFile a writer uses: the window makes it refuse to wait,
+// tests inject failing writes.
 using SafeFileSeam = std::function<void(SafeFile&)>;
+// The preparation that sets whether the writer may wait (see FileWait).
+SafeFileSeam WaitSeam(FileWait wait);
 
 // An image file being written through SafeFile: nothing replaces the target
 // until Commit succeeds, and a failure leaves the previous file and no

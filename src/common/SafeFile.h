@@ -10,6 +10,19 @@
 // cannot be replaced (not writable, or sticky and not ours) is written in
 // place (opened, emptied, written), since a rename would change what the
 // name is or is refused; a failure there leaves what was written.
+//
+// The replacement takes the old file's ACL and extended attributes too; where
+// they cannot be copied the file is written in place, so that no access the
+// owner granted or withheld changes. The new file is an unnamed one where the
+// file system allows it, so a process killed mid-write leaves nothing; it
+// gets a name only just before the rename. Elsewhere it is a hidden file of a
+// recognisable name, and the next save into that folder removes such files
+// that a killed save of ours left.
+//
+// A symbolic link in a sticky folder that anyone may write (/tmp) is followed
+// only when it belongs to the folder's owner or to us: anyone else's link
+// there may be a trap set for a more privileged user, so it is refused with
+// EACCES, as the kernel's protected_symlinks rule refuses it.
 #pragma once
 
 #include <sys/stat.h>
@@ -18,18 +31,21 @@
 #include <cstdint>
 #include <string>
 
+#include "common/FileWait.h"
+
 namespace punctara {
 
 class SafeFile {
  public:
-  SafeFile() = default;
+  explicit SafeFile(FileWait wait = FileWait::Allowed) : wait_(wait) {}
   SafeFile(const SafeFile&) = delete;
   SafeFile& operator=(const SafeFile&) = delete;
   ~SafeFile();  // as Abort
 
   // Checks that the target can be created or replaced and opens the file to
   // write. Returns 0 or the errno of the failure (EACCES for a read-only
-  // target, ENOENT for a missing folder, ...). Nothing is touched on failure.
+  // target, ENOENT for a missing folder, kWouldWait for a FIFO without a
+  // reader when waiting is refused, ...). Nothing is touched on failure.
   int Open(const std::string& target);
   // Appends bytes. Returns 0 or the errno of the failure (ENOSPC, ...).
   int Write(const void* data, std::size_t size);
@@ -46,8 +62,11 @@ class SafeFile {
   // was; a file written in place keeps what it has received.
   void Abort();
 
-  // True when the target is being written in place.
-  bool InPlace() const { return inPlace_; }
+  // With FileWait::Refused, nothing waits: a FIFO without a reader is
+  // refused at Open, and a FIFO or device that takes no more bytes for
+  // kStallSeconds fails the write with EAGAIN.
+  void SetWait(FileWait wait) { wait_ = wait; }
+  static constexpr int kStallSeconds = 5;
   // True when the file being written is a regular file, which WriteAt can
   // write anywhere in; false for a device, FIFO or socket.
   bool Seekable() const { return fd_ >= 0 && regular_; }
@@ -58,15 +77,28 @@ class SafeFile {
     failAfter_ = bytes;
     failError_ = error;
   }
+  // Test seam: makes Open use a named temporary file, as on a file system
+  // without unnamed ones.
+  void UseNamedTemporary() { namedOnly_ = true; }
 
  private:
   int OpenInPlace(const std::string& path, bool regular);
   int OpenBeside(const std::string& target, const struct ::stat* old);
+  // Opens the unnamed temporary file in `folder`; -1 with errno set.
+  int OpenUnnamed(const std::string& folder, mode_t mode) const;
+  // Gives the unnamed file a hidden name beside the target. Returns 0 or errno.
+  int NameUnnamed();
+  // Writes in a loop; a FIFO or device written without waiting is given
+  // kStallSeconds to take each piece.
+  ssize_t WriteSome(const void* data, std::size_t size);
   // How much of `size` the test seam lets through, or 0 with `error` set.
   std::size_t Allowed(std::size_t size, int& error) const;
 
+  FileWait wait_;
   int fd_ = -1;
   bool inPlace_ = false;
+  bool unnamed_ = false;  // the new file has no name until Commit
+  bool namedOnly_ = false;
   bool regular_ = true;  // false for devices, FIFOs and sockets written in place
   std::string target_;
   std::string temp_;

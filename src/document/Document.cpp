@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "common/SafeFile.h"
 #include "image/ExtensionKey.h"
 #include "image/ImageFiles.h"
 #include "textio/MarkerTextFile.h"
@@ -169,32 +170,48 @@ void Document::ReplacePicture(Bitmap bitmap) {
   PictureInstalled();
 }
 
-void Document::ImportMarkers(const std::string& path, ProgressSink* progress) {
+std::uint64_t Document::ImportMarkers(const std::string& path, ProgressSink* progress) {
   Command command(*this);
   BeforeDiscard();
   NoteMarkers(markers_.Count() + 1, kToEnd);
-  undoable_.Import([&] { ReadMarkerTextFile(path, markers_, progress); });
+  std::uint64_t unplaced = 0;
+  undoable_.Import([&] {
+    ReadMarkerTextFile(
+        path,
+        [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
+          if (markers_.Count() >= MarkerTable::kCapacity) ++unplaced;
+          markers_.AddMarker(cls, x, y);
+        },
+        progress, wait_);
+  });
+  return unplaced;
 }
 
 void Document::RestoreMarkers(const std::string& path) {
   Command command(*this);
   std::vector<Marker> markers;
-  ReadMarkerTextFile(path, [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
-    if (markers.size() < MarkerTable::kCapacity) markers.push_back(PlacedMarker(cls, x, y, markerSize_, image1_));
-  });
+  ReadMarkerTextFile(
+      path,
+      [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
+        if (markers.size() < MarkerTable::kCapacity) markers.push_back(PlacedMarker(cls, x, y, markerSize_, image1_));
+      },
+      nullptr, wait_);
   BeforeDiscard();
   undoable_.ReplaceAll(std::move(markers), StepKind::RestoreMarkers);
   NoteMarkers(1, kToEnd);
 }
 
-void Document::ExportMarkers(const std::string& path) const { WriteMarkerTextFile(path, markers_); }
+void Document::ExportMarkers(const std::string& path) const {
+  SafeFile file(wait_);
+  WriteMarkerTextFile(path, markers_, file);
+}
 
 void Document::SaveImage(const std::string& path, ProgressSink* progress) const {
-  SaveImageFile(path, picture_, markers_.Markers(), progress);
+  SaveImageFile(path, picture_, markers_.Markers(), progress, wait_);
 }
 
 void Document::SaveMarkerBitmap(const std::string& path, ProgressSink* progress) const {
-  SaveMarkerBitmapFile(path, image1_, markers_.Markers(), progress);
+  SaveMarkerBitmapFile(path, image1_, markers_.Markers(), progress, wait_);
 }
 
 void Document::ClearMarkers() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/FileWait.h"
 #include "common/Progress.h"
 #include "history/UndoableTable.h"
 #include "image/Picture.h"
@@ -81,9 +82,14 @@ class Document : public MarkerEditor {
   bool OpenMask(const std::string& path, ProgressSink* progress = nullptr);
   // Puts a bitmap into the picture as a command of its own.
   void ReplacePicture(Bitmap bitmap);
+  // Whether the file commands may wait on a FIFO or device (the batch tool's
+  // way, the default) or refuse what would make them wait (the window's).
+  void SetFileWait(FileWait wait) { wait_ = wait; }
+
   // Import markers: appends the markers of a text file. Throws IoError; the
-  // markers read before a failure stay, and make one undoable step.
-  void ImportMarkers(const std::string& path, ProgressSink* progress = nullptr);
+  // markers read before a failure stay, and make one undoable step. Returns
+  // how many marker lines found the table full and placed nothing.
+  std::uint64_t ImportMarkers(const std::string& path, ProgressSink* progress = nullptr);
   // Restore markers: the markers of a marker text file in place of all
   // markers, as one undoable step. Nothing changes when the file cannot be
   // read. Throws IoError.
@@ -129,6 +135,7 @@ class Document : public MarkerEditor {
   MarkerClass CurrentClass() const { return currentClass_; }
 
  private:
+  FileWait wait_ = FileWait::Allowed;
   class Command;
   class TableWatch : public MarkerTableObserver {
    public:

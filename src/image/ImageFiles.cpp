@@ -56,26 +56,27 @@ bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& 
 }
 
 void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers,
-                   ProgressSink* progress) {
+                   ProgressSink* progress, FileWait wait) {
+  const SafeFileSeam prepare = WaitSeam(wait);
   Bitmap working = picture.Peek();  // shares the pixels until a marker is drawn
   WithOutOfMemoryMessage(kOutOfMemory, [&] { DrawMarkers(working, markers); });
   switch (ImageFormatOf(path)) {
-    case ImageFormat::Bmp: WriteBmpFile(path, working, {}, progress); return;
-    case ImageFormat::Png: WritePngFile(path, working, {}, progress); return;
-    case ImageFormat::Tiff: WriteTiffFile(path, working, {}, progress); return;
-    case ImageFormat::Jpeg: WriteJpegFile(path, working, {}, progress); return;
+    case ImageFormat::Bmp: WriteBmpFile(path, working, prepare, progress); return;
+    case ImageFormat::Png: WritePngFile(path, working, prepare, progress); return;
+    case ImageFormat::Tiff: WriteTiffFile(path, working, prepare, progress); return;
+    case ImageFormat::Jpeg: WriteJpegFile(path, working, prepare, progress); return;
   }
 }
 
 void SaveMarkerBitmapFile(const std::string& path, ImageExtent controlSize, std::span<const Marker> markers,
-                          ProgressSink* progress) {
+                          ProgressSink* progress, FileWait wait) {
   Bitmap bitmap = WithOutOfMemoryMessage(kOutOfMemory, [&] {
     // White at the true-colour screen's depth.
     Bitmap white = Bitmap::Filled(controlSize.Width, controlSize.Height, 32, 0xFFFFFF);
     DrawMarkers(white, markers);
     return white;
   });
-  WriteBmpFile(path, bitmap, {}, progress);
+  WriteBmpFile(path, bitmap, WaitSeam(wait), progress);
 }
 
 }  // namespace punctara

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "common/FileWait.h"
 #include "common/Progress.h"
 #include "image/Picture.h"
 #include "model/MarkerTable.h"
@@ -29,13 +30,14 @@ bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& 
 
 // Draws the markers into a copy of the picture's bitmap and writes it as BMP
 // (key ".BMP"), PNG (".PNG"), TIFF (".TIF", ".TIFF") or JPEG (any other
-// key). The picture itself is not changed.
+// key). The picture itself is not changed. With FileWait::Refused a FIFO
+// without a reader fails at once (see SafeFile).
 void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers,
-                   ProgressSink* progress = nullptr);
+                   ProgressSink* progress = nullptr, FileWait wait = FileWait::Allowed);
 
 // Draws the markers on a white 32-bit bitmap of the control's size and writes
 // it as BMP.
 void SaveMarkerBitmapFile(const std::string& path, ImageExtent controlSize, std::span<const Marker> markers,
-                          ProgressSink* progress = nullptr);
+                          ProgressSink* progress = nullptr, FileWait wait = FileWait::Allowed);
 
 }  // namespace punctara

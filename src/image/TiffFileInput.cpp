@@ -11,10 +11,11 @@
 #include <limits>
 
 #include "common/Error.h"
+#include "common/FileIo.h"
 
 namespace punctara {
 
-TiffFileInput::TiffFileInput(const std::string& path) : file_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+TiffFileInput::TiffFileInput(const std::string& path) : file_(OpenToRead(path, FileWait::Refused)) {
   struct stat st {};
   if (file_.Fd() < 0 || ::fstat(file_.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
     throw Error("Cannot open file " + path);

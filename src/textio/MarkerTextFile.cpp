@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/FileDescriptor.h"
+#include "common/FileIo.h"
 #include "common/SafeFile.h"
 #include "textio/IoErrorCodes.h"
 
@@ -89,8 +90,8 @@ void WriteMarkerTextFile(const std::string& path, std::span<const Marker> marker
   if (const int err = file.Commit()) throw IoErrorFromErrno(err, path);
 }
 
-void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink, ProgressSink* progress) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink, ProgressSink* progress, FileWait wait) {
+  const int fd = OpenToRead(path, wait);
   if (fd < 0) throw IoErrorFromErrno(errno, path);
   FileDescriptor file(fd);
   struct stat info {};
@@ -116,9 +117,9 @@ void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink, Progres
   if (const int err = file.Close()) throw IoErrorFromErrno(err, path);
 }
 
-void ReadMarkerTextFile(const std::string& path, MarkerTable& table, ProgressSink* progress) {
+void ReadMarkerTextFile(const std::string& path, MarkerTable& table, ProgressSink* progress, FileWait wait) {
   ReadMarkerTextFile(
-      path, [&table](MarkerClass cls, std::int32_t x, std::int32_t y) { table.AddMarker(cls, x, y); }, progress);
+      path, [&table](MarkerClass cls, std::int32_t x, std::int32_t y) { table.AddMarker(cls, x, y); }, progress, wait);
 }
 
 }  // namespace punctara

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "common/FileWait.h"
 #include "common/Progress.h"
 #include "model/MarkerTable.h"
 #include "textio/MarkerTextReader.h"
@@ -24,10 +25,13 @@ void WriteMarkerTextFile(const std::string& path, std::span<const Marker> marker
 // Reads the file to its end and hands each marker line to `sink`, in file
 // order. Throws IoError; the lines before a failure have reached the sink.
 // `progress`, if given, hears the bytes read of the file's size (of 0 for a
-// file of unknown size, such as a pipe).
-void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink, ProgressSink* progress = nullptr);
+// file of unknown size, such as a pipe). With FileWait::Refused only a
+// regular file is read, and a FIFO or device fails at once with kWouldWait.
+void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink, ProgressSink* progress = nullptr,
+                        FileWait wait = FileWait::Allowed);
 // Appends one marker per marker line through AddMarker, which clamps the
 // centre to the image and applies the table limit.
-void ReadMarkerTextFile(const std::string& path, MarkerTable& table, ProgressSink* progress = nullptr);
+void ReadMarkerTextFile(const std::string& path, MarkerTable& table, ProgressSink* progress = nullptr,
+                        FileWait wait = FileWait::Allowed);
 
 }  // namespace punctara

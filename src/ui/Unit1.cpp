@@ -109,6 +109,8 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
       progressDelay_(WorkProgress::kDefaultDelay) {
   Form1 = this;
   document_.SetCurrentClass(MarkerClass::R);  // in step with SpeedButtonR being down
+  // A FIFO or device picked in a dialog must not freeze the window.
+  document_.SetFileWait(FileWait::Refused);
 
   OpenPictureDialog = {
       FileDialogSettings::Mode::Open, QStringLiteral("Open image"), kOpenPictureFilter, 2, {}, false, {}};

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,7 @@
 
 #include "HostileHelpers.h"
 #include "common/Error.h"
+#include "common/SafeFile.h"
 #include "image/ImageFiles.h"
 #include "model/MarkerTable.h"
 #include "textio/MarkerTextFile.h"
@@ -44,6 +46,7 @@ struct Writer {
 };
 
 struct Documents {
+  FileWait wait = FileWait::Allowed;  // the window's FileWait::Refused where a test sets it
   Picture picture;
   std::vector<Marker> markers = {{10, 10, 20, 20, 0x0000FF}, {30, 20, 12, 12, 0xFF0000}};
   MarkerTable table{[] { return 10; }, [] { return ImageExtent{64, 48}; }};
@@ -55,17 +58,22 @@ struct Documents {
   }
   std::vector<Writer> Writers() {
     return {
-        {"Save image as BMP", "image.bmp", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
-        {"Save image as JPEG", "image.jpg", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
-        {"Save image as PNG", "image.png", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
-        {"Save image as TIFF", "image.tif", [this](const std::string& p) { SaveImageFile(p, picture, markers); }},
+        {"Save image as BMP", "image.bmp", [this](const std::string& p) { SaveImage(p); }},
+        {"Save image as JPEG", "image.jpg", [this](const std::string& p) { SaveImage(p); }},
+        {"Save image as PNG", "image.png", [this](const std::string& p) { SaveImage(p); }},
+        {"Save image as TIFF", "image.tif", [this](const std::string& p) { SaveImage(p); }},
         {"Save markers as a bitmap", "markers.bmp",
          [this](const std::string& p) {
-           SaveMarkerBitmapFile(p, {64, 48}, markers);
+           SaveMarkerBitmapFile(p, {64, 48}, markers, nullptr, wait);
          }},
-        {"Export markers to text", "markers.txt", [this](const std::string& p) { WriteMarkerTextFile(p, table); }},
+        {"Export markers to text", "markers.txt",
+         [this](const std::string& p) {
+           SafeFile file(wait);
+           WriteMarkerTextFile(p, table, file);
+         }},
     };
   }
+  void SaveImage(const std::string& path) const { SaveImageFile(path, picture, markers, nullptr, wait); }
 };
 
 struct Identity {
@@ -130,6 +138,38 @@ void ExpectRegular(const std::string& path, const Bytes& content, mode_t mode) {
 void MakeFile(const std::string& path, mode_t mode) {
   WriteBytes(path, kPrevious);
   ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+// The access ACL "u::rw- u:<user>:rw- g::r-- m::rw- o::---" in the kernel's
+// attribute form, as setfacl -m u:<user>:rw would leave it on a 0640 file.
+Bytes AccessAcl(uid_t user) {
+  const struct {
+    std::uint16_t tag, permissions;
+    std::uint32_t id;
+  } entries[] = {{0x01, 6, ~0u}, {0x02, 6, user}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+  Bytes out;
+  const auto put = [&out](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  put(2, 4);  // version
+  for (const auto& e : entries) {
+    put(e.tag, 2);
+    put(e.permissions, 2);
+    put(e.id, 4);
+  }
+  return out;
+}
+
+constexpr char kAclName[] = "system.posix_acl_access";
+constexpr char kNoteName[] = "user.note";
+
+// The value of an extended attribute, or nothing when the file has none.
+std::optional<Bytes> Attribute(const std::string& path, const char* name) {
+  Bytes value(4096);
+  const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
+  if (n < 0) return std::nullopt;
+  value.resize(static_cast<std::size_t>(n));
+  return value;
 }
 
 std::vector<Kind> Kinds() {
@@ -208,6 +248,60 @@ std::vector<Kind> Kinds() {
          ExpectRegular(two, expected, 0620);
          EXPECT_EQ(IdentityOf(one)->Inode, before.Inode);
          EXPECT_EQ(IdentityOf(one)->Links, 2u);
+       }},
+      {"file with an ACL and extended attributes: the replacement carries both, the group gains nothing", false, false,
+       [](const std::string& f, const Writer& w) {
+         const std::string p = Name(f, "acl", w);
+         MakeFile(p, 0640);
+         const Bytes acl = AccessAcl(kNobody), note = {'k', 'e', 'e', 'p'};
+         EXPECT_EQ(::setxattr(p.c_str(), kAclName, acl.data(), acl.size(), 0), 0) << std::strerror(errno);
+         EXPECT_EQ(::setxattr(p.c_str(), kNoteName, note.data(), note.size(), 0), 0) << std::strerror(errno);
+         return p;
+       },
+       [](const std::string& f, const Writer& w, const std::string& outcome, const Bytes& expected, const Identity&) {
+         EXPECT_EQ(outcome, "no error");
+         const std::string p = Name(f, "acl", w);
+         ExpectRegular(p, expected, 0660);  // the group bits show the ACL's mask, as before
+         const auto acl = Attribute(p, kAclName);
+         ASSERT_TRUE(acl) << "the ACL was dropped";
+         EXPECT_EQ(*acl, AccessAcl(kNobody));
+         EXPECT_EQ(Attribute(p, kNoteName), (Bytes{'k', 'e', 'e', 'p'}));
+         EXPECT_EQ(EntryNames(f).size(), 1u) << "a temporary file was left";
+       }},
+      {"another user's link in a sticky folder anyone may write: refused, its target untouched", true, false,
+       [](const std::string& f, const Writer& w) {
+         const std::string folder = f + "/public";
+         std::filesystem::create_directory(folder);
+         EXPECT_EQ(::chmod(folder.c_str(), 01777), 0);
+         MakeFile(Name(f, "secret", w), 0600);
+         const std::string link = Name(folder, "trap", w);
+         EXPECT_EQ(::symlink(Name(f, "secret", w).c_str(), link.c_str()), 0);
+         EXPECT_EQ(::lchown(link.c_str(), kNobody, kNogroup), 0);
+         return link;
+       },
+       [](const std::string& f, const Writer& w, const std::string& outcome, const Bytes&, const Identity& before) {
+         const std::string link = Name(f + "/public", "trap", w);
+         EXPECT_EQ(outcome, w.Text() ? "code 5: File access denied" : "Cannot create file " + link);
+         ExpectRegular(Name(f, "secret", w), kPrevious, 0600);
+         EXPECT_EQ(IdentityOf(link)->Inode, before.Inode);
+         EXPECT_EQ(EntryNames(f + "/public").size(), 1u);
+       }},
+      {"the folder owner's link in a sticky folder anyone may write: followed", true, false,
+       [](const std::string& f, const Writer& w) {
+         const std::string folder = f + "/shared";
+         std::filesystem::create_directory(folder);
+         EXPECT_EQ(::chmod(folder.c_str(), 01777), 0);
+         EXPECT_EQ(::chown(folder.c_str(), kNobody, kNogroup), 0);
+         MakeFile(Name(f, "real", w), 0644);
+         const std::string link = Name(folder, "link", w);
+         EXPECT_EQ(::symlink(Name(f, "real", w).c_str(), link.c_str()), 0);
+         EXPECT_EQ(::lchown(link.c_str(), kNobody, kNogroup), 0);
+         return link;
+       },
+       [](const std::string& f, const Writer& w, const std::string& outcome, const Bytes& expected, const Identity&) {
+         EXPECT_EQ(outcome, "no error");
+         ExpectRegular(Name(f, "real", w), expected, 0644);
+         EXPECT_EQ(LinkText(Name(f + "/shared", "link", w)), Name(f, "real", w));
        }},
       {"private copy of the null device: stays that device", true, false,
        [](const std::string& f, const Writer& w) {
@@ -331,29 +425,83 @@ TEST(SaveTargetKindTest, EveryWriterKeepsWhatTheNameIs) {
 }
 
 // A FIFO receives the bytes through the name and stays a FIFO: a reader on
-// the other end sees exactly what the writer writes into a plain file.
+// the other end sees exactly what the writer writes into a plain file,
+// whether the writer may wait for the reader or not.
 TEST(SaveTargetKindTest, FifoReceivesTheBytesAndStaysAFifo) {
+  for (const FileWait wait : {FileWait::Allowed, FileWait::Refused}) {
+    Documents docs;
+    ScratchFolder folder;
+    for (const Writer& w : docs.Writers()) {
+      SCOPED_TRACE(std::string(w.name) + (wait == FileWait::Refused ? ", without waiting" : ""));
+      w.save(folder / w.file);
+      const Bytes expected = ReadBytes(folder / w.file);
+      const std::string fifo = folder / ("fifo-" + std::string(w.file));
+      ASSERT_EQ(::mkfifo(fifo.c_str(), 0640), 0);
+      const auto before = IdentityOf(fifo);
+      Bytes received;
+      // The reader is there before a writer that will not wait opens the
+      // FIFO; a write end held meanwhile keeps it from reading an end of file
+      // before the save has begun.
+      const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(readEnd, 0);
+      const int holdOpen = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      ASSERT_GE(holdOpen, 0);
+      ::fcntl(readEnd, F_SETFL, 0);
+      std::thread reader([&] {
+        char buffer[4096];
+        for (;;) {
+          const ssize_t n = ::read(readEnd, buffer, sizeof buffer);
+          if (n > 0) {
+            received.insert(received.end(), buffer, buffer + n);
+          } else if (n == 0 || errno != EINTR) {
+            break;
+          }
+        }
+        ::close(readEnd);
+      });
+      docs.wait = wait;
+      const std::string outcome = OutcomeOf([&] { w.save(fifo); });
+      docs.wait = FileWait::Allowed;
+      ::close(holdOpen);
+      reader.join();
+      EXPECT_EQ(outcome, "no error");
+      EXPECT_EQ(received, expected);
+      const auto after = IdentityOf(fifo);
+      ASSERT_TRUE(after);
+      EXPECT_EQ(after->Type, S_IFIFO);
+      EXPECT_EQ(after->Inode, before->Inode);
+      EXPECT_EQ(after->Mode, 0640u);
+    }
+  }
+}
+
+// The window never waits: a FIFO with no reader is refused at once, with the
+// create failure's message, and stays a FIFO.
+TEST(SaveTargetKindTest, WithoutWaitingAFifoWithoutAReaderIsRefused) {
   Documents docs;
+  docs.wait = FileWait::Refused;
   ScratchFolder folder;
   for (const Writer& w : docs.Writers()) {
     SCOPED_TRACE(w.name);
-    w.save(folder / w.file);
-    const Bytes expected = ReadBytes(folder / w.file);
     const std::string fifo = folder / ("fifo-" + std::string(w.file));
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0640), 0);
-    const auto before = IdentityOf(fifo);
-    Bytes received;
-    std::thread reader([&] { received = ReadBytes(fifo); });
-    const std::string outcome = OutcomeOf([&] { w.save(fifo); });
-    reader.join();
-    EXPECT_EQ(outcome, "no error");
-    EXPECT_EQ(received, expected);
-    const auto after = IdentityOf(fifo);
-    ASSERT_TRUE(after);
-    EXPECT_EQ(after->Type, S_IFIFO);
-    EXPECT_EQ(after->Inode, before->Inode);
-    EXPECT_EQ(after->Mode, 0640u);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(OutcomeOf([&] { w.save(fifo); }), w.Text() ? "code 6: I/O error 6" : "Cannot create file " + fifo);
+    EXPECT_EQ(IdentityOf(fifo)->Type, S_IFIFO);
   }
+}
+
+// A reader that holds the FIFO open and takes nothing: a writer that may not
+// wait gives up once the pipe stays full, with the write failure's message.
+TEST(SaveTargetKindTest, WithoutWaitingAReaderThatTakesNothingEndsTheSave) {
+  ScratchFolder folder;
+  Picture picture;
+  picture.Assign(Bitmap::Filled(1024, 1024, 24, 0x102030));  // 3 MB: far more than a pipe holds
+  const std::string fifo = folder / "stuck.bmp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(readEnd, 0);
+  EXPECT_EQ(OutcomeOf([&] { SaveImageFile(fifo, picture, {}, nullptr, FileWait::Refused); }), "Stream write error");
+  ::close(readEnd);
 }
 
 // A FIFO whose reader goes away mid-write: the save fails with its message

@@ -1,7 +1,7 @@
 // Faults while writing, for every writer (Save image as BMP, JPEG, PNG and TIFF, Save
 // markers as a bitmap, Export markers to text): a disk with no room, a disk
 // with little room, a disk with no inode left, a folder deleted or moved
-// away before the save. Each ends in its exact message; the previous file
+// away before the save, a save killed mid-write. Each ends in its exact message; the previous file
 // stays byte for byte, no temporary file is left and the space is given back.
 // Names of the longest length the file system allows save like any other.
 #include <gtest/gtest.h>
@@ -10,14 +10,18 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <random>
 
 #include "HostileHelpers.h"
 #include "common/Error.h"
+#include "common/SafeFile.h"
 #include "image/ImageFiles.h"
 #include "model/MarkerTable.h"
 #include "textio/MarkerTextFile.h"
@@ -203,6 +207,86 @@ TEST(WriteFaultTest, LongestFileNamesCanBeSaved) {
     std::filesystem::remove(folder / name);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{});
   }
+}
+
+// Starts a save of `target` in a child process, lets it write a few
+// megabytes and kills it (kill -9) before it can finish.
+void KillMidWrite(const std::string& target, bool namedTemporary) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    SafeFile file;
+    if (namedTemporary) file.UseNamedTemporary();
+    if (file.Open(target) != 0) ::_exit(1);
+    const std::vector<char> block(1 << 20, 'b');
+    for (int i = 0; i < 64; ++i) {
+      if (file.Write(block.data(), block.size()) != 0) ::_exit(1);
+      if (i == 0 && ::write(ready[1], "w", 1) != 1) ::_exit(1);
+    }
+    ::pause();  // still mid-save when the signal comes
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char written = 0;
+  const bool started = ::read(ready[0], &written, 1) == 1;
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(ready[0]);
+  ASSERT_TRUE(started) << "the save never began writing";
+  ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+void MakeOld(const std::string& path) {
+  const timespec old[2] = {{std::time(nullptr) - 600, 0}, {std::time(nullptr) - 600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// The new file has no name until it is complete, so killed saves leave
+// nothing, and the file they were to replace stays as it was.
+TEST(WriteFaultTest, KilledSavesLeaveNoTemporaryFile) {
+  ScratchFolder folder;
+  const std::string target = folder / "big.bmp";
+  WriteBytes(target, kPrevious);
+  for (int i = 0; i < 20; ++i) KillMidWrite(target, false);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"big.bmp"});
+  EXPECT_EQ(ReadBytes(target), kPrevious);
+}
+
+// Where the new file must have a name from the start, the next save into the
+// folder removes what killed saves of ours left once it is old enough to
+// belong to no running save, and nothing else.
+TEST(WriteFaultTest, NextSaveRemovesTemporaryFilesThatKilledSavesLeft) {
+  ScratchFolder folder;
+  const std::string target = folder / "big.bmp";
+  WriteBytes(target, kPrevious);
+  for (int i = 0; i < 3; ++i) KillMidWrite(target, true);
+  std::vector<std::string> left = folder.Names();
+  std::erase(left, "big.bmp");
+  ASSERT_EQ(left.size(), 3u) << "each killed save leaves its hidden file";
+  MakeOld(folder / left[0]);
+  MakeOld(folder / left[1]);  // left[2] stands for a save still running elsewhere
+  std::vector<std::string> kept = {left[2], "big.bmp", ".big.bmp.punctara-notmine"};
+  WriteBytes(folder / kept.back(), kPrevious);  // not of our pattern
+  MakeOld(folder / kept.back());
+  if (::geteuid() == 0) {
+    kept.push_back(".big.bmp.punctara-Other123");  // our pattern, another user's
+    WriteBytes(folder / kept.back(), kPrevious);
+    ASSERT_EQ(::chown((folder / kept.back()).c_str(), 65534, 65534), 0);
+    MakeOld(folder / kept.back());
+  }
+
+  SafeFile save;
+  save.UseNamedTemporary();
+  ASSERT_EQ(save.Open(target), 0);
+  ASSERT_EQ(save.Write("new", 3), 0);
+  ASSERT_EQ(save.Commit(), 0);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(folder.Names(), kept);
+  EXPECT_EQ(ReadBytes(target), (Bytes{'n', 'e', 'w'}));
 }
 
 }  // namespace

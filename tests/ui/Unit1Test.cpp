@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -522,6 +523,34 @@ TEST_F(TForm1Test, ExportedMarkersComeBackByImportAndAMissingFileIsReported) {
   EXPECT_TRUE(messages.shown[0].Error);
   EXPECT_EQ(messages.shown[0].Text, QStringLiteral("File not found."));
   EXPECT_EQ(Markers().Count(), 4);
+}
+
+// A FIFO with no one at the other end, picked in a dialog, must not freeze
+// the window: every file command refuses it at once with its message.
+TEST_F(TForm1Test, FileCommandsRefuseAFifoInsteadOfWaitingOnIt) {
+  const struct {
+    const char* file;
+    QAction* TForm1::*action;
+    QString message;  // %1: the FIFO's name
+  } commands[] = {
+      {"picture.jpg", &TForm1::FileOpenItem, QStringLiteral("Cannot open file %1.")},
+      {"mask.bmp", &TForm1::FileOpenMaskItem, QStringLiteral("Cannot open file %1.")},
+      {"in.txt", &TForm1::FileOpenTextFile, QStringLiteral("I/O error 6.")},
+      {"out.txt", &TForm1::FileSaveTextFile, QStringLiteral("I/O error 6.")},
+      {"out.bmp", &TForm1::FileSaveBitmapItem, QStringLiteral("Cannot create file %1.")},
+      {"marks.bmp", &TForm1::FileSaveMaskItem, QStringLiteral("Cannot create file %1.")},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.file);
+    const QString fifo = Path(c.file);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    messages.shown.clear();
+    dialogs.Accept(fifo);
+    (form.get()->*c.action)->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].Error);
+    EXPECT_EQ(messages.shown[0].Text, c.message.arg(fifo));
+  }
 }
 
 TEST_F(TForm1Test, SaveImageWritesThePictureWithItsMarkers) {
