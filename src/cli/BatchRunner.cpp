@@ -3,6 +3,7 @@
 #include "BatchRunner.h"
 
 #include <array>
+#include <cstdint>
 
 #include "common/Error.h"
 #include "document/Document.h"
@@ -15,6 +16,14 @@ namespace {
 constexpr char kProgram[] = "punctara-batch";
 constexpr char kVersion[] = "punctara-batch 1.2a";
 void ReportFailure(std::ostream& err, const std::string& message) { err << kProgram << ": " << message << '\n'; }
+
+// The window drops markers beyond the table's limit without a word; a script
+// is told how many, though the command still succeeds.
+void ReportUnplaced(std::ostream& err, std::uint64_t unplaced, const std::string& file = {}) {
+  if (unplaced == 0) return;
+  err << kProgram << ": " << (file.empty() ? "" : file + ": ") << unplaced << (unplaced == 1 ? " marker" : " markers")
+      << " could not be placed: the table holds at most " << MarkerTable::kCapacity << '\n';
+}
 
 // A message the window shows in a plain message box, as it stands, where a
 // window would ask again; without a window it ends the command.
@@ -40,11 +49,13 @@ bool Guarded(std::ostream& err, Step&& step) {
 }
 
 // Replays the window's commands on a document of its own, in the window's order.
-void RunDocumentCommand(const BatchArguments& args) {
+void RunDocumentCommand(const BatchArguments& args, std::ostream& err) {
   Document doc(args.Size, args.Extent.value_or(Document::kLayoutExtent));
   if (args.Image) doc.OpenImage(*args.Image);
   for (const std::string& mask : args.Masks) doc.OpenMask(mask);
-  for (const std::string& file : args.MarkerFiles) doc.ImportMarkers(file);
+  std::uint64_t unplaced = 0;
+  for (const std::string& file : args.MarkerFiles) unplaced += doc.ImportMarkers(file);
+  ReportUnplaced(err, unplaced);
   switch (args.Verb) {
     case BatchVerb::Render: doc.SaveImage(args.Output); break;
     case BatchVerb::Markers:
@@ -58,12 +69,16 @@ void RunDocumentCommand(const BatchArguments& args) {
 }
 
 // Counts what an import of `path` into an empty table would place. Only the
-// counts are kept: the table's limit decides, as in AddMarker, which lines count.
-std::array<std::uint32_t, kClassCount> CountFile(const std::string& path) {
+// counts are kept: the table's limit decides, as in AddMarker, which lines
+// count; `unplaced` receives how many did not.
+std::array<std::uint32_t, kClassCount> CountFile(const std::string& path, std::uint64_t& unplaced) {
   std::array<std::uint32_t, kClassCount> counts{};
   std::uint32_t total = 0;
   ReadMarkerTextFile(path, [&](MarkerClass cls, std::int32_t, std::int32_t) {
-    if (total >= MarkerTable::kCapacity) return;
+    if (total >= MarkerTable::kCapacity) {
+      ++unplaced;
+      return;
+    }
     ++counts[static_cast<std::size_t>(Ordinal(cls))];
     ++total;
   });
@@ -75,10 +90,12 @@ int RunCount(const BatchArguments& args, std::ostream& out, std::ostream& err) {
   out << "file,R,G,B,K,total\n";
   for (const std::string& file : args.CountFiles) {
     std::array<std::uint32_t, kClassCount> counts{};
-    if (!Guarded(err, [&] { counts = CountFile(file); })) {
+    std::uint64_t unplaced = 0;
+    if (!Guarded(err, [&] { counts = CountFile(file, unplaced); })) {
       status = 1;
       continue;
     }
+    ReportUnplaced(err, unplaced, file);
     out << CsvField(file);
     std::uint32_t total = 0;
     for (std::uint32_t n : counts) {
@@ -109,7 +126,7 @@ int RunBatch(const BatchArguments& args, std::ostream& out, std::ostream& err) {
     case BatchVerb::Help: out << BatchUsage(); return 0;
     case BatchVerb::Version: out << kVersion << '\n'; return 0;
     case BatchVerb::Count: return RunCount(args, out, err);
-    default: return Guarded(err, [&] { RunDocumentCommand(args); }) ? 0 : 1;
+    default: return Guarded(err, [&] { RunDocumentCommand(args, err); }) ? 0 : 1;
   }
 }
 

@@ -2,7 +2,9 @@
 #include "CommandLine.h"
 
 #include <QDir>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "FileKinds.h"
 
@@ -13,10 +15,23 @@ QString Absolute(const QString& name, const QString& currentDir) {
   return QDir::cleanPath(QDir(currentDir).absoluteFilePath(name));
 }
 
-void Print(std::FILE* stream, const QString& text) {
+// Returns 0, or the errno of a write that failed (-1 when none was given).
+int Print(std::FILE* stream, const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-  std::fflush(stream);
+  errno = 0;
+  const std::size_t size = static_cast<std::size_t>(bytes.size());
+  if (std::fwrite(bytes.constData(), 1, size, stream) == size && std::fflush(stream) == 0) return 0;
+  return errno != 0 ? errno : -1;
+}
+
+// An answer that never reached standard output (a full disk, /dev/full) must
+// not end in status 0: a script would take the missing text for the answer.
+int Answer(const QString& text) {
+  const int error = Print(stdout, text);
+  if (error == 0) return 0;
+  std::fprintf(stderr, "punctara: cannot write to standard output%s%s\n", error > 0 ? ": " : "",
+               error > 0 ? std::strerror(error) : "");
+  return 1;
 }
 }  // namespace
 
@@ -76,8 +91,8 @@ QString VersionText() { return QStringLiteral("Punctara 1.2a\n"); }
 int AnswerWithoutWindow(const CommandLine& line) {
   switch (line.What) {
     case CommandLine::Action::Run: return -1;
-    case CommandLine::Action::Help: Print(stdout, CommandLineUsage()); return 0;
-    case CommandLine::Action::Version: Print(stdout, VersionText()); return 0;
+    case CommandLine::Action::Help: return Answer(CommandLineUsage());
+    case CommandLine::Action::Version: return Answer(VersionText());
     case CommandLine::Action::Usage:
       Print(stderr, QStringLiteral("punctara: ") + line.Problem + QLatin1Char('\n') + CommandLineUsage());
       return 2;

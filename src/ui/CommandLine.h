@@ -31,7 +31,8 @@ QString CommandLineUsage();
 QString VersionText();
 
 // Handles --help, --version and usage errors: prints and returns the exit
-// status (0 or 2). Returns -1 when the program is to start its window.
+// status (0, 2 for a usage error, 1 when the answer could not be written to
+// standard output, which is then said on standard error). Returns -1 when the program is to start its window.
 int AnswerWithoutWindow(const CommandLine& line);
 
 }  // namespace punctara

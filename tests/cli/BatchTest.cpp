@@ -318,7 +318,8 @@ TEST_F(Batch, CountPrintsOneCsvRowPerReadableFile) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "file,R,G,B,K,total\n" + a + ",1,1,1,1,4\n" + "\"" + File("with, \"\"quotes\"\"\nand a line.txt") +
                        "\",0,0,0,2,2\n" + fullFile + ",0,65535,0,0,65535\n" + empty + ",0,0,0,0,0\n");
-  EXPECT_EQ(r.err, "punctara-batch: File not found.\npunctara-batch: Invalid numeric input.\n");
+  EXPECT_EQ(r.err, "punctara-batch: File not found.\npunctara-batch: Invalid numeric input.\npunctara-batch: " +
+                       fullFile + ": 2 markers could not be placed: the table holds at most 65535\n");
 
   const RunResult ok = Run({"count", a});
   EXPECT_EQ(ok.status, 0);
@@ -408,8 +409,23 @@ TEST_F(Batch, StandardOutputThatCannotBeWrittenIsAFailure) {
     SCOPED_TRACE(args.front());
     const RunResult r = RunWithUnwritableOutput(File("out"), args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("punctara-batch: cannot write to standard output", 0), 0u) << r.err;
+    EXPECT_EQ(r.err, "punctara-batch: cannot write to standard output: File too large\n");
   }
+}
+
+// The table's limit holds as in the window, but the batch tool says how many
+// markers it could not place, counted over every marker file; the command
+// still succeeds.
+TEST_F(Batch, MarkersBeyondTheTablesLimitAreCountedOnStandardError) {
+  std::string many;
+  for (int i = 0; i < 40000; ++i) many += "r 1 1\n";
+  const std::string a = MakeText("a.txt", many), b = MakeText("b.txt", many);
+  const RunResult r = Run({"export", "out.txt", "--markers", a, "--markers", b});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "punctara-batch: 14465 markers could not be placed: the table holds at most 65535\n");
+  const RunResult fits = Run({"export", "out.txt", "--markers", a});
+  EXPECT_EQ(fits.status, 0);
+  EXPECT_EQ(fits.err, "");
 }
 
 TEST_F(Batch, OutputNamedDashIsAFile) {

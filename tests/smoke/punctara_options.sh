@@ -4,8 +4,9 @@
 # Usage: punctara_options.sh <path to the built punctara>
 set -uo pipefail
 program=${1:?usage: $0 <punctara binary>}
-out=$(mktemp) err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+out=$scratch/out err=$scratch/err
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -24,6 +25,15 @@ for option in --help -h; do
   [[ $status == 0 ]] || fail "$option exit status $status: $(cat "$err")"
   head -n 1 "$out" | grep -qx 'Usage: punctara \[IMAGE\] \[MARKERS.txt ...\]' || fail "$option printed '$(head -n 1 "$out")'"
   [[ ! -s $err ]] || fail "$option wrote to stderr: $(cat "$err")"
+done
+
+# An answer that cannot reach standard output is a failure, said on stderr.
+for option in --help --version; do
+  env -i PATH="$PATH" HOME="${HOME:-/tmp}" "$program" "$option" >/dev/full 2>"$err"
+  status=$?
+  [[ $status == 1 ]] || fail "$option > /dev/full: exit status $status"
+  grep -qx 'punctara: cannot write to standard output: No space left on device' "$err" ||
+    fail "$option > /dev/full: stderr '$(cat "$err")'"
 done
 
 run photo.jpg --no-such-option
