@@ -15,6 +15,7 @@
 #include "MessageSink.h"
 #include "ScrollBox.h"
 #include "Unit1.h"
+#include "support/ScratchState.h"
 
 namespace punctara {
 namespace {
@@ -78,6 +79,7 @@ Window& TheWindow() {
   static char name[] = "bench_ui_zoom";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  test::UseScratchStateFolder();
   static QApplication* app = new QApplication(argc, argv);
   static Window window;
   (void)app;

@@ -27,6 +27,7 @@
 #include <random>
 #include <string>
 
+#include "../tests/support/ScratchState.h"
 #include "../tests/support/TestFiles.h"
 #include "FileDialog.h"
 #include "MessageSink.h"
@@ -57,6 +58,7 @@ QApplication& App() {
   static char name[] = "bench_window_commands";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  test::UseScratchStateFolder();
   static QApplication* app = [] {
     previousHandler = qInstallMessageHandler(QuietOffscreenNotes);
     return new QApplication(argc, argv);

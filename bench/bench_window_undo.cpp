@@ -20,6 +20,7 @@
 #include "MessageSink.h"
 #include "ScrollBox.h"
 #include "Unit1.h"
+#include "support/ScratchState.h"
 
 namespace punctara {
 namespace {
@@ -34,8 +35,7 @@ QApplication& App() {
   static char name[] = "bench_window_undo";
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QTemporaryDir state;  // the windows' recovery store, not the user's
-  qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+  test::UseScratchStateFolder();
   static QApplication* app = new QApplication(argc, argv);
   return *app;
 }

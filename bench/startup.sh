@@ -18,6 +18,11 @@ if [[ -z ${DISPLAY:-} ]]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build" "$runs"
 fi
 
+# The window's recovery store goes into a scratch folder, never the user's.
+state=$(mktemp -d)
+trap 'rm -rf "$state"' EXIT
+export XDG_STATE_HOME=$state
+
 # Microseconds since the epoch from "seconds.micros" or nanoseconds.
 micros_of_epoch() { local s=${1%.*} f=${1#*.}; echo $((10#$s * 1000000 + 10#${f:0:6})); }
 

@@ -74,7 +74,6 @@ late=1 drag_to $((imageX + 200)) $((imageY + 150)) "$work/one.txt"
 [ "$action" = copy ] || fail "the marker file's drag ended with '$action', not copy"
 marked() { [ "$(red_pixels "$box")" -gt 20 ]; }
 eventually marked || fail "no red marker at (60, 50) after dropping the marker file"
-cp "$work/shot.png" "${TMPDIR:-/tmp}/punctara-drop.png"
 
 # Anything else is refused: the source hears that nothing was taken.
 printf 'x' >"$work/notes.pdf"

@@ -5,17 +5,14 @@
 #include <QApplication>
 #include <QByteArray>
 
-#include "support/TestFiles.h"
+#include "support/ScratchState.h"
 
 namespace punctara::test {
 
 inline QApplication& EnsureQApp() {
   if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The windows keep their markers for recovery in a folder of the tests' own,
-  // never in the user's store.
-  static ScratchFolder state;
-  qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.Path()));
+  UseScratchStateFolder();
   static int argc = 1;
   static char name[] = "ui_tests";
   static char* argv[] = {name, nullptr};
