@@ -12,6 +12,8 @@
 
 namespace punctara {
 
+static_assert(kWouldWait == ENXIO, "kWouldWait names ENXIO in the codes users see");
+
 int OpenToRead(const std::string& path, FileWait wait) {
   if (wait == FileWait::Allowed) return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   // Without O_NONBLOCK a FIFO's open waits for a writer; with it a regular

@@ -88,8 +88,8 @@ class SafeFile {
   int OpenUnnamed(const std::string& folder, mode_t mode) const;
   // Gives the unnamed file a hidden name beside the target. Returns 0 or errno.
   int NameUnnamed();
-  // Writes in a loop; a FIFO or device written without waiting is given
-  // kStallSeconds to take each piece.
+  // One write(2); a FIFO or device written without waiting is given
+  // kStallSeconds to take some of the piece.
   ssize_t WriteSome(const void* data, std::size_t size);
   // How much of `size` the test seam lets through, or 0 with `error` set.
   std::size_t Allowed(std::size_t size, int& error) const;
