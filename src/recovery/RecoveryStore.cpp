@@ -284,7 +284,11 @@ std::string RecoveryStore::EnterWaiting(int folder) {
   const std::string text = FormatIndex(sets);
   err = ReplaceFile(folder, kIndexName, [&text](int fd) { return WriteAll(fd, text.data(), text.size()); });
   if (err != 0) return folder_ + "/" + kIndexName + ": " + ErrnoText(err);
-  for (const KeptSet& old : gone) ::unlinkat(folder, old.File.c_str(), 0);
+  for (const KeptSet& old : gone) {
+    ::unlinkat(folder, old.File.c_str(), 0);
+    // What a write killed half-way left of it.
+    ::unlinkat(folder, (old.File + kTempSuffix).c_str(), 0);
+  }
   waiting_.clear();
   return {};
 }

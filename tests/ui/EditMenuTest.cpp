@@ -347,5 +347,32 @@ TEST_F(EditMenuTest, RestoreInAFreshWindowOpensTheSetsPictureAndPutsEveryMarkerB
   EXPECT_EQ(Captions().first, QStringLiteral("&Undo Place marker"));
 }
 
+TEST_F(EditMenuTest, MarkersAnUndoMovedOntoASmallerPictureAreNeverKeptAsItsSet) {
+  const QString big = WriteImage("big.bmp", 900, 700);
+  const QString small = WriteImage("small.bmp", 300, 200);
+  QFile text(Path("far.txt"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("; Color   X   Y\r\nR 800 600\r\n");
+  text.close();
+  form->OpenImageFile(big);
+  form->ImportMarkerFile(Path("far.txt"));
+  form->OpenImageFile(small);  // the set of the big picture is kept
+  Key(Qt::Key_Z);              // the marker comes back, limited to the small picture
+  ASSERT_EQ(Export(), QByteArray("; Color   X   Y\r\nR 300 200\r\n"));
+  Click(5, 5);
+  QTest::qWait(1500);
+  form->ClearButton->click();  // a discard: what is present would be kept now
+
+  std::vector<KeptSet> offered;
+  form->SetKeptSetChooser([&](const std::vector<KeptSet>& sets) -> std::optional<std::size_t> {
+    offered = sets;
+    return std::nullopt;
+  });
+  form->EditRestoreItem->trigger();
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].Image, QFile::encodeName(big).toStdString());
+  EXPECT_EQ(test::ReadText(form->Recovery().Keeper().Store().PathOf(offered[0])), "; Color   X   Y\r\nR 800 600\r\n");
+}
+
 }  // namespace
 }  // namespace punctara
