@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <span>
 
+#include "common/Error.h"
 #include "common/SafeFile.h"
 #include "image/ExtensionKey.h"
 #include "image/ImageFiles.h"
@@ -114,6 +117,7 @@ void Document::Notify() {
   toEnd_ = false;
   tableTouched_ = false;
   countBefore_ = count;
+  if (count == 0) fitted_ = false;
   if (change.Empty()) return;
 
   notifying_ = true;
@@ -154,6 +158,7 @@ void Document::OpenImage(const std::string& path, ProgressSink* progress) {
   BeforeDiscard();
   imageName_ = path;
   undoable_.ClearMarkers(StepKind::OpenImage);
+  fitted_ = false;
   NoteMarkers(1, kToEnd);
 }
 
@@ -187,17 +192,59 @@ std::uint64_t Document::ImportMarkers(const std::string& path, ProgressSink* pro
   return unplaced;
 }
 
-void Document::RestoreMarkers(const std::string& path) {
+void Document::RestoreMarkers(const std::string& path, const std::string& imageName, ProgressSink* progress) {
   Command command(*this);
-  std::vector<Marker> markers;
+  struct Place {
+    MarkerClass Class;
+    std::int32_t X, Y;
+  };
+  std::vector<Place> places;
   ReadMarkerTextFile(
       path,
       [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
-        if (markers.size() < MarkerTable::kCapacity) markers.push_back(PlacedMarker(cls, x, y, markerSize_, image1_));
+        if (places.size() < MarkerTable::kCapacity) places.push_back({cls, x, y});
       },
       nullptr, wait_);
+
+  // The set's own picture is read before anything changes, so a picture that
+  // cannot be read leaves the document as it was.
+  std::optional<Picture> opened;
+  if (!imageName.empty() && imageName != imageName_) {
+    opened.emplace();
+    try {
+      OpenImageInto(*opened, imageName, progress);
+    } catch (const Error& e) {
+      throw Error("The markers cannot be restored: their picture " + imageName + " cannot be opened (" + e.what() +
+                  ")");
+    }
+  }
+  ImageExtent extent = image1_;
+  if (opened && opened->Peek().Width() > 0 && opened->Peek().Height() > 0)
+    extent = {opened->Peek().Width(), opened->Peek().Height()};
+  // Limiting a centre to the picture would move the marker off the object it
+  // counts, and the moved set would later be kept as the newest state of the
+  // count; refusing keeps the set as it was.
+  for (const Place& p : places) {
+    if (p.X < 0 || p.Y < 0 || p.X > extent.Width || p.Y > extent.Height) {
+      throw Error("The markers cannot be restored: they lie outside " +
+                  (imageName.empty() ? std::string("the image area") : "the picture " + imageName) + " as it is now");
+    }
+  }
+
   BeforeDiscard();
-  undoable_.ReplaceAll(std::move(markers), StepKind::RestoreMarkers);
+  const bool otherPicture = opened.has_value();
+  if (opened) {
+    picture_ = std::move(*opened);
+    opened.reset();
+    PictureInstalled();
+    imageName_ = imageName;
+  }
+  std::vector<Marker> markers;
+  markers.reserve(places.size());
+  for (const Place& p : places) markers.push_back(PlacedMarker(p.Class, p.X, p.Y, markerSize_, image1_));
+  // Like Open image's, the undo puts the markers of the other picture back onto this one.
+  undoable_.ReplaceAll(std::move(markers), StepKind::RestoreMarkers, otherPicture);
+  fitted_ = false;
   NoteMarkers(1, kToEnd);
 }
 
@@ -287,16 +334,31 @@ void Document::NoteEffect(const StepEffect& effect, std::int32_t countBefore) {
 StepEffect Document::Undo() {
   Command command(*this);
   const std::int32_t count = markers_.Count();
+  const UndoStep* step = undoable_.History().CanUndo() ? &undoable_.History().NextUndo() : nullptr;
   const StepEffect effect = undoable_.Undo(HistoryContext());
   NoteEffect(effect, count);
+  if (step && step->LimitOnUndo) {
+    // Did the limit to the picture open move any marker put back?
+    const std::span<const Marker> table = markers_.Markers();
+    const auto first = std::min(static_cast<std::size_t>(step->Position - 1), table.size());
+    const std::span<const Marker> back = table.subspan(first, std::min(step->Before.size(), table.size() - first));
+    for (std::size_t i = 0; i < back.size() && !fitted_; ++i)
+      fitted_ = CentreX(back[i]) != CentreX(step->Before[i]) || CentreY(back[i]) != CentreY(step->Before[i]);
+  }
   return effect;
 }
 
 StepEffect Document::Redo() {
   Command command(*this);
   const std::int32_t count = markers_.Count();
+  const bool redoing = undoable_.History().CanRedo();
   const StepEffect effect = undoable_.Redo(HistoryContext());
   NoteEffect(effect, count);
+  if (redoing) {
+    // Steps that put other markers in place of all of them.
+    const StepKind kind = undoable_.History().NextUndo().Kind;
+    if (kind == StepKind::OpenImage || kind == StepKind::RestoreMarkers) fitted_ = false;
+  }
   return effect;
 }
 

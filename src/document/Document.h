@@ -90,10 +90,15 @@ class Document : public MarkerEditor {
   // markers read before a failure stay, and make one undoable step. Returns
   // how many marker lines found the table full and placed nothing.
   std::uint64_t ImportMarkers(const std::string& path, ProgressSink* progress = nullptr);
-  // Restore markers: the markers of a marker text file in place of all
-  // markers, as one undoable step. Nothing changes when the file cannot be
-  // read. Throws IoError.
-  void RestoreMarkers(const std::string& path);
+  // Restore markers: the markers of a kept set (a marker text file) in place
+  // of all markers, on the picture they were counted on, `imageName` (empty:
+  // the image area before any picture). When that is not the picture open it
+  // is opened first; opening and restoring are one undoable step, whose undo
+  // puts the markers back as Open image's does. Nothing changes when the file
+  // or the picture cannot be read, or when a marker lies outside the picture
+  // (a picture replaced by a smaller one since): a restored set is never
+  // moved to fit. Throws Error.
+  void RestoreMarkers(const std::string& path, const std::string& imageName, ProgressSink* progress = nullptr);
   // Export markers to a text file. Throws IoError.
   void ExportMarkers(const std::string& path) const;
   // Save image: the picture with the markers drawn in, as BMP or JPEG.
@@ -132,6 +137,12 @@ class Document : public MarkerEditor {
   std::int32_t MarkerSize() const { return markerSize_; }
   // The full name of the image last opened, empty before any.
   const std::string& ImageName() const { return imageName_; }
+  // Whether the markers present include some that an undo moved to fit the
+  // picture open, which they were not counted on (Undo of Open image onto a
+  // smaller picture). Such a table is no count of any picture, so it is not
+  // kept for recovery. Ends with the next command that leaves no markers or
+  // puts others in place of all of them.
+  bool MarkersFitted() const { return fitted_; }
   MarkerClass CurrentClass() const { return currentClass_; }
 
  private:
@@ -168,6 +179,7 @@ class Document : public MarkerEditor {
   MarkerTable markers_;
   UndoableTable undoable_{markers_};
   std::string imageName_;
+  bool fitted_ = false;
   TableWatch watch_{*this};
   std::vector<DocumentObserver*> observers_;
 

@@ -83,10 +83,11 @@ void UndoableTable::Import(const std::function<void()>& import) {
   record();
 }
 
-void UndoableTable::ReplaceAll(std::vector<Marker> markers, StepKind kind) {
+void UndoableTable::ReplaceAll(std::vector<Marker> markers, StepKind kind, bool limitOnUndo) {
   UndoStep step;
   step.Kind = kind;
   step.Position = 1;
+  step.LimitOnUndo = limitOnUndo;
   step.Before.assign(table_.Markers().begin(), table_.Markers().end());
   table_.ReplaceMarkers(1, table_.Count(), markers);
   step.After.assign(table_.Markers().begin(), table_.Markers().end());

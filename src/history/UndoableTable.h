@@ -36,8 +36,9 @@ class UndoableTable {
   // Runs `import`, which appends markers to the table; what it appended is one
   // step, also when it ends by throwing (the exception goes on).
   void Import(const std::function<void()>& import);
-  // Puts `markers` in place of all markers, as one step.
-  void ReplaceAll(std::vector<Marker> markers, StepKind kind = StepKind::RestoreMarkers);
+  // Puts `markers` in place of all markers, as one step; `limitOnUndo` when
+  // the markers it replaces were counted on another picture (see UndoStep).
+  void ReplaceAll(std::vector<Marker> markers, StepKind kind = StepKind::RestoreMarkers, bool limitOnUndo = false);
 
   StepEffect Undo(const StepContext& context);
   StepEffect Redo(const StepContext& context);

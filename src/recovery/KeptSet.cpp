@@ -61,12 +61,19 @@ std::vector<std::string_view> Fields(std::string_view line, std::size_t count) {
   return fields;
 }
 
-// A set file is a plain name inside the folder, never a path.
-bool PlainName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
-}
+constexpr std::size_t kOldFields = 7;  // file, time, four counts, image
+constexpr std::size_t kFields = 8;     // file, time, sequence, four counts, image
 
 }  // namespace
+
+bool IsSetFileName(std::string_view name) {
+  constexpr std::string_view kPrefix = "markers-";
+  constexpr std::string_view kSuffix = ".txt";
+  if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
+    return false;
+  const std::string_view middle = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  return std::all_of(middle.begin(), middle.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+}
 
 std::string FormatIndex(const std::vector<KeptSet>& sets) {
   std::string text(kFirstLine);
@@ -75,6 +82,8 @@ std::string FormatIndex(const std::vector<KeptSet>& sets) {
     text += set.File;
     text += '\t';
     text += std::to_string(set.Time);
+    text += '\t';
+    text += std::to_string(set.Sequence);
     for (const std::uint16_t count : set.Counts) {
       text += '\t';
       text += std::to_string(count);
@@ -93,24 +102,30 @@ std::vector<KeptSet> ParseIndex(std::string_view text) {
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty() || line.front() == '#') continue;
-    const auto fields = Fields(line, 7);
-    if (fields.size() != 7 || !PlainName(fields[0])) continue;
+    // Tabs inside the image name are escaped, so the tabs tell the two forms apart.
+    const auto tabs = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
+    if (tabs + 1 != kFields && tabs + 1 != kOldFields) continue;
+    const auto fields = Fields(line, tabs + 1);
+    if (!IsSetFileName(fields[0])) continue;
     KeptSet set;
     set.File = std::string(fields[0]);
     bool ok = ReadNumber(fields[1], set.Time);
-    for (std::size_t i = 0; i < set.Counts.size(); ++i) ok = ok && ReadNumber(fields[2 + i], set.Counts[i]);
+    std::size_t next = 2;
+    if (fields.size() == kFields) ok = ok && ReadNumber(fields[next++], set.Sequence);
+    for (std::size_t i = 0; i < set.Counts.size(); ++i) ok = ok && ReadNumber(fields[next++], set.Counts[i]);
     if (!ok) continue;
-    set.Image = Unescape(fields[6]);
+    set.Image = Unescape(fields[next]);
     sets.push_back(std::move(set));
   }
   return sets;
 }
 
 void SortNewestFirst(std::vector<KeptSet>& sets) {
-  // The index lists sets in the order of their last writes, so within one
-  // second the later line is the newer set.
+  // The index lists sets in the order of their last writes, so among lines
+  // without a sequence the later line is the newer set.
   std::reverse(sets.begin(), sets.end());
-  std::stable_sort(sets.begin(), sets.end(), [](const KeptSet& a, const KeptSet& b) { return a.Time > b.Time; });
+  std::stable_sort(sets.begin(), sets.end(),
+                   [](const KeptSet& a, const KeptSet& b) { return a.Sequence > b.Sequence; });
 }
 
 std::vector<KeptSet> PruneSets(std::vector<KeptSet>& sets, std::int64_t now, std::size_t keep, std::int64_t maxAge) {

@@ -16,13 +16,18 @@ std::atomic<unsigned> setSequence{0};
 
 }  // namespace
 
-RecoveryKeeper::RecoveryKeeper(std::string folder, FailureReport report, WallClock wallClock)
+RecoveryKeeper::RecoveryKeeper(std::string folder, StateReport report, WallClock wallClock)
     : store_(std::make_unique<RecoveryStore>(std::move(folder))),
       report_(std::move(report)),
       wallClock_(wallClock ? std::move(wallClock) : WallClock(SystemSeconds)) {
-  writer_ = std::make_unique<RecoveryWriter>(*store_, [this](const std::string& what) {
-    // The first failure is told; the markers in memory are untouched either way.
-    if (!failed_.exchange(true) && report_) report_(what);
+  writer_ = std::make_unique<RecoveryWriter>(*store_, [this](const std::string& failure) {
+    // Only changes are told: the first failure, and the first success after
+    // it. The markers in memory are untouched either way.
+    if (failure.empty()) {
+      if (failed_.exchange(false) && report_) report_({});
+    } else if (!failed_.exchange(true) && report_) {
+      report_(failure);
+    }
   });
 }
 

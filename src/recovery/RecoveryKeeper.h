@@ -25,10 +25,12 @@ class RecoveryKeeper {
   static constexpr Clock::duration kInterval = std::chrono::seconds(1);
   // Seconds since the epoch, for the index and the names of set files.
   using WallClock = std::function<std::int64_t()>;
-  // Told the first failure of the store only; called on the writer's thread.
-  using FailureReport = std::function<void(const std::string& what)>;
+  // Told when the store begins to fail (what went wrong, once however many
+  // writes fail after it) and when a write succeeds again (an empty string).
+  // Called on the writer's thread.
+  using StateReport = std::function<void(const std::string& failure)>;
 
-  RecoveryKeeper(std::string folder, FailureReport report, WallClock wallClock = {});
+  RecoveryKeeper(std::string folder, StateReport report, WallClock wallClock = {});
   // Waits for the writes submitted so far.
   ~RecoveryKeeper();
 
@@ -47,7 +49,7 @@ class RecoveryKeeper {
   void Flush() { writer_->Flush(); }
 
   const RecoveryStore& Store() const { return *store_; }
-  // Whether a failure of the store has been reported.
+  // Whether the store failed at the last write.
   bool Failed() const { return failed_; }
 
  private:
@@ -55,7 +57,7 @@ class RecoveryKeeper {
   void CloseSet();
 
   std::unique_ptr<RecoveryStore> store_;
-  FailureReport report_;
+  StateReport report_;
   WallClock wallClock_;
   std::atomic<bool> failed_{false};
   std::unique_ptr<RecoveryWriter> writer_;

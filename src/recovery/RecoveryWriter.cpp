@@ -18,7 +18,7 @@ std::uint64_t MarkerDigest(std::span<const Marker> markers) {
   return hash;
 }
 
-RecoveryWriter::RecoveryWriter(RecoveryStore& store, FailureReport report)
+RecoveryWriter::RecoveryWriter(RecoveryStore& store, OutcomeReport report)
     : store_(store), report_(std::move(report)), thread_([this] { Run(); }) {}
 
 RecoveryWriter::~RecoveryWriter() {
@@ -68,25 +68,41 @@ std::optional<std::uint64_t> RecoveryWriter::WrittenDigest(const std::string& fi
 void RecoveryWriter::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-    if (jobs_.empty()) return;  // stopping, and nothing is left to write
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
+    const auto ready = [this] { return stopping_ || !jobs_.empty(); };
+    if (indexWaits_) {
+      wake_.wait_for(lock, kRetryInterval, ready);
+    } else {
+      wake_.wait(lock, ready);
+    }
+    if (jobs_.empty() && !indexWaits_) return;  // stopping, and nothing is left to write
+    std::optional<Job> job;
+    if (!jobs_.empty()) {
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
     busy_ = true;
     lock.unlock();
-    const std::string failure = store_.Write(job.Set, job.Markers);
-    if (!failure.empty() && report_) report_(failure);
-    const std::uint64_t digest = MarkerDigest(job.Markers);
-    job.Markers.clear();
+    // Without a job: the entries that found the index locked, once more.
+    const std::string failure = job ? store_.Write(job->Set, job->Markers) : store_.RetryWaiting();
+    const bool waits = store_.Waiting();
+    if (report_) report_(failure);
+    std::uint64_t digest = 0;
+    if (job) {
+      digest = MarkerDigest(job->Markers);
+      job->Markers.clear();
+    }
     lock.lock();
-    if (failure.empty()) {
+    indexWaits_ = waits;
+    if (job && failure.empty()) {
       // Only the sets of this run are asked about; a few are plenty.
       if (written_.size() > 64) written_.clear();
-      written_[job.Set.File] = digest;
+      written_[job->Set.File] = digest;
     }
-    if (buffers_.size() < 2) buffers_.push_back(std::move(job.Markers));
+    if (job && buffers_.size() < 2) buffers_.push_back(std::move(job->Markers));
     busy_ = false;
     if (jobs_.empty()) idle_.notify_all();
+    // Stopping: the last try for the waiting entries has been made.
+    if (!job && stopping_) return;
   }
 }
 

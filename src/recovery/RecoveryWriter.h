@@ -3,6 +3,7 @@
 // written once, in its newest state.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -22,10 +23,13 @@ std::uint64_t MarkerDigest(std::span<const Marker> markers);
 
 class RecoveryWriter {
  public:
-  // Called on the writer's thread with what went wrong, for each failed write.
-  using FailureReport = std::function<void(const std::string& what)>;
+  // Called on the writer's thread after each write with what went wrong, or
+  // an empty string when it succeeded.
+  using OutcomeReport = std::function<void(const std::string& failure)>;
+  // How often index entries that found the index locked are tried again.
+  static constexpr std::chrono::seconds kRetryInterval{1};
 
-  RecoveryWriter(RecoveryStore& store, FailureReport report);
+  RecoveryWriter(RecoveryStore& store, OutcomeReport report);
   // Finishes every submitted write, then stops the thread.
   ~RecoveryWriter();
   RecoveryWriter(const RecoveryWriter&) = delete;
@@ -50,7 +54,7 @@ class RecoveryWriter {
   void Run();
 
   RecoveryStore& store_;
-  FailureReport report_;
+  OutcomeReport report_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
@@ -59,7 +63,8 @@ class RecoveryWriter {
   std::map<std::string, std::uint64_t> written_;
   bool busy_ = false;
   bool stopping_ = false;
-  std::thread thread_;  // last: starts once everything above exists
+  bool indexWaits_ = false;  // the store has entries waiting for the index's lock
+  std::thread thread_;       // last: starts once everything above exists
 };
 
 }  // namespace punctara

@@ -23,10 +23,10 @@ constexpr std::size_t kOutputBufferSize = 64 * 1024;
 // The longest marker line: letter, two spaces, two 11-character numbers, CR LF.
 constexpr std::size_t kLongestLine = 1 + 1 + 11 + 1 + 11 + 2;
 
-// Collects output and hands it to the file in large pieces.
+// Collects output and hands it to its destination in large pieces.
 class LineWriter {
  public:
-  explicit LineWriter(SafeFile& file) : file_(file), buffer_(kOutputBufferSize) {}
+  explicit LineWriter(const MarkerTextOutput& output) : output_(output), buffer_(kOutputBufferSize) {}
 
   void Append(const char* text, std::size_t size) {
     if (used_ + size > buffer_.size()) Flush();
@@ -50,12 +50,12 @@ class LineWriter {
 
   void Flush() {
     if (used_ == 0) return;
-    if (const int err = file_.Write(buffer_.data(), used_)) throw IoErrorFromErrno(err);
+    if (const int err = output_(buffer_.data(), used_)) throw IoErrorFromErrno(err);
     used_ = 0;
   }
 
  private:
-  SafeFile& file_;
+  const MarkerTextOutput& output_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
 };
@@ -71,17 +71,21 @@ void WriteMarkerTextFile(const std::string& path, const MarkerTable& table, Safe
   WriteMarkerTextFile(path, table.Markers(), file);
 }
 
+void WriteMarkerText(std::span<const Marker> markers, const MarkerTextOutput& output) {
+  LineWriter writer(output);
+  writer.Append(kHeader, sizeof kHeader - 1);
+  for (const Marker& m : markers) {
+    // The table only ever holds the four class colours.
+    const MarkerClass cls = ClassOfColour(m.FillColour).value_or(MarkerClass::K);
+    writer.AppendMarker(ClassLetter(cls), CentreX(m), CentreY(m));
+  }
+  writer.Flush();
+}
+
 void WriteMarkerTextFile(const std::string& path, std::span<const Marker> markers, SafeFile& file) {
   if (const int err = file.Open(path)) throw IoErrorFromErrno(err, path);
   try {
-    LineWriter writer(file);
-    writer.Append(kHeader, sizeof kHeader - 1);
-    for (const Marker& m : markers) {
-      // The table only ever holds the four class colours.
-      const MarkerClass cls = ClassOfColour(m.FillColour).value_or(MarkerClass::K);
-      writer.AppendMarker(ClassLetter(cls), CentreX(m), CentreY(m));
-    }
-    writer.Flush();
+    WriteMarkerText(markers, [&file](const char* data, std::size_t size) { return file.Write(data, size); });
   } catch (...) {
     // Drop the partial temporary file: the previous file stays as it was.
     file.Abort();

@@ -2,6 +2,8 @@
 // pixel at its centre. Written in a strict form, read in a wider one.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -21,6 +23,13 @@ void WriteMarkerTextFile(const std::string& path, const MarkerTable& table);
 void WriteMarkerTextFile(const std::string& path, const MarkerTable& table, SafeFile& file);
 // Writes the given markers, in their order, exactly as for a table holding them.
 void WriteMarkerTextFile(const std::string& path, std::span<const Marker> markers, SafeFile& file);
+
+// Where WriteMarkerText puts the file's bytes: returns 0 or an errno.
+using MarkerTextOutput = std::function<int(const char* data, std::size_t size)>;
+// The bytes of the file for the given markers, handed to `output` in pieces;
+// for writers that open the file their own way. Throws IoError with the
+// errno `output` returns.
+void WriteMarkerText(std::span<const Marker> markers, const MarkerTextOutput& output);
 
 // Reads the file to its end and hands each marker line to `sink`, in file
 // order. Throws IoError; the lines before a failure have reached the sink.

@@ -1,8 +1,9 @@
 // Paints the panels as sunken boxes with their text; the size grip sits in
-// the last one.
+// the last one, a panel's widget at the right end of its box.
 #include "PanelStatusBar.h"
 
 #include <qdrawutil.h>
+#include <QEvent>
 #include <QPainter>
 #include <QSizeGrip>
 #include <algorithm>
@@ -26,7 +27,35 @@ void PanelStatusBar::SetPanelText(int index, const QString& text) {
 
 void PanelStatusBar::SetPanelWidth(int index, int width) {
   panels_.at(static_cast<std::size_t>(index)).Width = width;
+  PlaceWidgets();
   update();
+}
+
+void PanelStatusBar::SetPanelWidget(int index, QWidget* widget) {
+  panels_.at(static_cast<std::size_t>(index)).Widget = widget;
+  widget->setParent(this);
+  // The text follows the widget's showing and hiding.
+  widget->installEventFilter(this);
+  PlaceWidgets();
+}
+
+QRect PanelStatusBar::WidgetRect(int index) const {
+  const QWidget* widget = panels_.at(static_cast<std::size_t>(index)).Widget;
+  if (!widget) return {};
+  const QRect inside = BoxRect(index).adjusted(1, 1, -1, -1);
+  const QSize size = widget->sizeHint().boundedTo(inside.size());
+  return QRect(inside.right() + 1 - size.width(), inside.top() + (inside.height() - size.height()) / 2, size.width(),
+               size.height());
+}
+
+void PanelStatusBar::PlaceWidgets() {
+  for (int i = 0; i < PanelCount(); ++i)
+    if (QWidget* widget = panels_[static_cast<std::size_t>(i)].Widget) widget->setGeometry(WidgetRect(i));
+}
+
+bool PanelStatusBar::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show || event->type() == QEvent::Hide) update();
+  return QWidget::eventFilter(watched, event);
 }
 
 QRect PanelStatusBar::PanelRect(int index) const {
@@ -39,7 +68,12 @@ QRect PanelStatusBar::PanelRect(int index) const {
 
 QRect PanelStatusBar::BoxRect(int index) const { return PanelRect(index).adjusted(0, 2, -2, 0); }
 
-QRect PanelStatusBar::TextRect(int index) const { return BoxRect(index).adjusted(kTextIndent, 1, -kTextIndent, -1); }
+QRect PanelStatusBar::TextRect(int index) const {
+  QRect text = BoxRect(index).adjusted(kTextIndent, 1, -kTextIndent, -1);
+  const QWidget* widget = panels_.at(static_cast<std::size_t>(index)).Widget;
+  if (widget && !widget->isHidden()) text.setRight(std::min(text.right(), widget->geometry().left() - kTextIndent));
+  return text;
+}
 
 void PanelStatusBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -57,6 +91,7 @@ void PanelStatusBar::paintEvent(QPaintEvent*) {
 void PanelStatusBar::resizeEvent(QResizeEvent*) {
   const QSize grip = grip_->sizeHint().boundedTo(size());
   grip_->setGeometry(width() - grip.width(), height() - grip.height(), grip.width(), grip.height());
+  PlaceWidgets();
 }
 
 }  // namespace punctara

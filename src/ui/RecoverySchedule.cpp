@@ -14,8 +14,13 @@ RecoverySchedule::RecoverySchedule(const std::string& folder, Document& document
     : QObject(parent), document_(document) {
   // Called on the writer's thread, which ends before this object does; the
   // window hears of it on its own thread.
-  keeper_ = std::make_unique<RecoveryKeeper>(folder, [this](const std::string& what) {
-    const QString text = RecoveryFailureText(what);
+  keeper_ = std::make_unique<RecoveryKeeper>(folder, [this](const std::string& failure) {
+    if (failure.empty()) {
+      QMetaObject::invokeMethod(
+          this, [this] { emit Recovered(); }, Qt::QueuedConnection);
+      return;
+    }
+    const QString text = RecoveryFailureText(failure);
     QMetaObject::invokeMethod(
         this, [this, text] { emit Failed(text); }, Qt::QueuedConnection);
   });
@@ -42,10 +47,16 @@ void RecoverySchedule::DocumentChanged(const DocumentChange& change) {
   timer_.start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*due).count()));
 }
 
-void RecoverySchedule::WriteDue() { keeper_->WriteDue(document_.Markers(), RecoveryKeeper::Clock::now()); }
+void RecoverySchedule::WriteDue() {
+  // Markers an undo moved onto a picture they were not counted on would
+  // become the newest set, named after this picture: they are no count of it.
+  if (document_.MarkersFitted()) return;
+  keeper_->WriteDue(document_.Markers(), RecoveryKeeper::Clock::now());
+}
 
 void RecoverySchedule::KeepBeforeDiscard() {
   timer_.stop();
+  if (document_.MarkersFitted()) return;
   keeper_->KeepBeforeDiscard(document_.Markers());
 }
 

@@ -1,8 +1,8 @@
 // Keeps the document's markers for recovery from the event loop: after a
 // change of the markers a timer waits out the keeper's interval, then hands
 // the markers to its writer thread; before the document discards markers they
-// are written at once. A failure of the store reaches the window once, on the
-// GUI thread.
+// are written at once. The store's state reaches the window on the GUI
+// thread: once when it begins to fail, once when a write succeeds again.
 #pragma once
 
 #include <QObject>
@@ -30,8 +30,11 @@ class RecoverySchedule : public QObject, private DocumentObserver {
   void KeepBeforeDiscard();
 
  signals:
-  // The store cannot be written; said once.
+  // The store cannot be written (RecoveryFailureText); said once until
+  // Recovered.
   void Failed(const QString& text);
+  // A write succeeded after a failure.
+  void Recovered();
 
  private:
   // DocumentObserver
@@ -44,7 +47,7 @@ class RecoverySchedule : public QObject, private DocumentObserver {
   QTimer timer_;
 };
 
-// The text status panel 0 shows when the store cannot be written.
+// What the window says when the store cannot be written.
 QString RecoveryFailureText(const std::string& what);
 
 }  // namespace punctara

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -152,9 +153,23 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   guard_.SetCancelCapture([this] { ScrollBox1->CancelCapture(); });
   BuildStatusBar();
   recovery_ = new RecoverySchedule(DefaultRecoveryFolder(), document_, this);
-  // Said once, and never in a box: counting goes on with the markers in memory.
-  connect(recovery_, &RecoverySchedule::Failed, StatusBar,
-          [this](const QString& text) { StatusBar->SetPanelText(0, text); });
+  // Never in a box: counting goes on with the markers in memory. The hint
+  // panel says it once, and any menu hint replaces that; the indicator stays
+  // until a write succeeds again.
+  RecoveryIndicator = new QLabel(StatusBar);
+  const int mark = kStatusBarHeight - 6;
+  RecoveryIndicator->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(mark, mark));
+  RecoveryIndicator->hide();
+  StatusBar->SetPanelWidget(0, RecoveryIndicator);
+  connect(recovery_, &RecoverySchedule::Failed, StatusBar, [this](const QString& text) {
+    StatusBar->SetPanelText(0, text);
+    RecoveryIndicator->setToolTip(text);
+    RecoveryIndicator->show();
+  });
+  connect(recovery_, &RecoverySchedule::Recovered, StatusBar, [this] {
+    RecoveryIndicator->hide();
+    RecoveryIndicator->setToolTip(QString());
+  });
   chooseKeptSet_ = [this](const std::vector<KeptSet>& sets) { return ChooseKeptSet(sets, this); };
   layout->addWidget(Panel1);
   layout->addWidget(ScrollBox1, 1);
@@ -610,8 +625,17 @@ void TForm1::EditRestore1Execute() {
   const std::vector<KeptSet> sets = keeper.Store().List();
   const std::optional<std::size_t> chosen = chooseKeptSet_(sets);
   if (!chosen || *chosen >= sets.size()) return;
-  // The markers present are kept as a set of their own before they go.
-  document_.RestoreMarkers(keeper.Store().PathOf(sets[*chosen]));
+  // The markers present are kept as a set of their own before they go. The
+  // set comes back onto the picture it was counted on, opened when another is.
+  const KeptSet& set = sets[*chosen];
+  const std::string before = document_.ImageName();
+  document_.RestoreMarkers(keeper.Store().PathOf(set), set.Image, ProgressFor(EditRestoreItem).get());
+  if (document_.ImageName() == before) return;
+  const QString fileName = QFile::decodeName(QByteArray::fromStdString(document_.ImageName()));
+  OpenPictureDialog.FileName = fileName;
+  // As after Open image: the picture starts at 100 %.
+  ScrollBox1->SetZoom(Zoom());
+  setWindowTitle(fileName + QStringLiteral(" - ") + title_);
 }
 
 }  // namespace punctara

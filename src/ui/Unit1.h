@@ -60,6 +60,9 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
 
   // Components.
   PanelStatusBar* StatusBar = nullptr;
+  // Shown in the status bar while markers cannot be kept for recovery; its
+  // tooltip says why.
+  QLabel* RecoveryIndicator = nullptr;
   QMenuBar* MainMenu1 = nullptr;
   QMenu* File1 = nullptr;
   QAction* FileOpenItem = nullptr;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "image/BmpWriter.h"
 #include "support/TestFiles.h"
 
 namespace punctara {
@@ -99,18 +100,109 @@ TEST(DocumentUndo, ObserversKeepTheMarkersBeforeTheyAreDiscarded) {
   rig.doc.ImportMarkers(folder / "set.txt");  // into an empty table: nothing to keep
   EXPECT_TRUE(rig.recorder.countsBeforeDiscard.empty());
   rig.doc.ImportMarkers(folder / "set.txt");
-  rig.doc.RestoreMarkers(folder / "set.txt");
+  rig.doc.RestoreMarkers(folder / "set.txt", {});
   rig.doc.ClearMarkers();
   EXPECT_EQ(rig.recorder.countsBeforeDiscard, (std::vector<int>{2, 4, 2}));
 
   // A set that cannot be read replaces nothing and discards nothing.
   rig.doc.Undo();
-  EXPECT_THROW(rig.doc.RestoreMarkers(folder / "missing.txt"), std::exception);
+  EXPECT_THROW(rig.doc.RestoreMarkers(folder / "missing.txt", {}), std::exception);
   EXPECT_EQ(rig.doc.Markers().Count(), 2);
   EXPECT_EQ(rig.recorder.countsBeforeDiscard.size(), 3u);
   EXPECT_EQ(StepName(rig.doc.History().NextUndo().Kind), "Restore markers");
   rig.doc.Undo();
   EXPECT_EQ(rig.doc.Markers().Count(), 4);
+}
+
+TEST(DocumentUndo, ASetComesBackOntoItsOwnPictureAndNeverMovedToFitAnother) {
+  test::ScratchFolder folder;
+  const std::string big = folder / "big.bmp";
+  const std::string small = folder / "small.bmp";
+  WriteBmpFile(big, Bitmap(900, 700, 24));
+  WriteBmpFile(small, Bitmap(300, 200, 24));
+  const std::string kept = "; Color   X   Y\r\nR 800 650\r\nG 10 20\r\nB 900 700\r\n";
+  test::WriteText(folder / "set.txt", kept);
+
+  // From the empty image area (625 x 385) and from a smaller picture alike,
+  // the set's picture is opened and every marker lands where it was kept.
+  for (const bool fromSmall : {false, true}) {
+    SCOPED_TRACE(fromSmall ? "from a smaller picture" : "from the empty area");
+    Rig rig;
+    if (fromSmall) rig.doc.OpenImage(small);
+    rig.doc.AddMarker(MarkerClass::K, 5, 5);
+    rig.recorder.changes.clear();
+    rig.doc.RestoreMarkers(folder / "set.txt", big);
+    const DocumentChange& change = rig.Only();
+    EXPECT_TRUE(change.Picture);
+    EXPECT_TRUE(change.Extent);
+    EXPECT_EQ(rig.doc.ImageName(), big);
+    EXPECT_EQ(rig.doc.Image1Extent().Width, 900);
+    rig.doc.ExportMarkers(folder / "out.txt");
+    EXPECT_EQ(test::ReadText(folder / "out.txt"), kept);
+    EXPECT_EQ(rig.recorder.countsBeforeDiscard, std::vector<int>{1});
+
+    // One step: the undo brings the marker before it back, on the picture now open.
+    EXPECT_EQ(StepName(rig.doc.History().NextUndo().Kind), "Restore markers");
+    rig.doc.Undo();
+    ASSERT_EQ(rig.doc.Markers().Count(), 1);
+    EXPECT_EQ(ClassOfColour(rig.doc.Markers().At(1).FillColour), MarkerClass::K);
+    EXPECT_EQ(StepName(rig.doc.History().NextUndo().Kind), "Place marker");
+  }
+
+  // A picture that cannot be opened, or one that no longer holds the markers
+  // (the set's own picture, replaced by a smaller one), is named and changes nothing.
+  struct Refusal {
+    const char* name;
+    std::string image;
+    const char* words;
+  };
+  const Refusal refusals[] = {
+      {"moved away", folder / "gone.bmp", "cannot be opened"},
+      {"replaced by a smaller one", small, "lie outside"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    Rig rig;
+    rig.doc.OpenImage(small);
+    rig.doc.AddMarker(MarkerClass::K, 5, 5);
+    const std::string message = test::MessageOf([&] { rig.doc.RestoreMarkers(folder / "set.txt", r.image); });
+    EXPECT_NE(message.find(r.words), std::string::npos) << message;
+    EXPECT_NE(message.find(r.image), std::string::npos) << message;
+    EXPECT_EQ(rig.doc.ImageName(), small);
+    ASSERT_EQ(rig.doc.Markers().Count(), 1);
+    EXPECT_EQ(ClassOfColour(rig.doc.Markers().At(1).FillColour), MarkerClass::K);
+    EXPECT_TRUE(rig.recorder.countsBeforeDiscard.empty());
+    EXPECT_EQ(StepName(rig.doc.History().NextUndo().Kind), "Place marker");
+  }
+}
+
+TEST(DocumentUndo, MarkersAnUndoMovedOntoAnotherPictureAreToldApartUntilTheyGo) {
+  test::ScratchFolder folder;
+  WriteBmpFile(folder / "big.bmp", Bitmap(900, 700, 24));
+  WriteBmpFile(folder / "small.bmp", Bitmap(300, 200, 24));
+  struct Case {
+    const char* name;
+    int x, y;     // the marker counted on the big picture
+    bool fitted;  // whether Undo of opening the small one moves it
+  };
+  for (const Case& c : {Case{"beyond the small picture", 800, 600, true}, Case{"within it", 100, 100, false}}) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.doc.OpenImage(folder / "big.bmp");
+    rig.doc.AddMarker(MarkerClass::R, c.x, c.y);
+    rig.doc.OpenImage(folder / "small.bmp");
+    EXPECT_FALSE(rig.doc.MarkersFitted());
+    rig.doc.Undo();
+    EXPECT_EQ(rig.doc.MarkersFitted(), c.fitted);
+    rig.doc.Redo();  // Open image again: no markers in their place
+    EXPECT_FALSE(rig.doc.MarkersFitted());
+    rig.doc.Undo();
+    EXPECT_EQ(rig.doc.MarkersFitted(), c.fitted);
+    rig.doc.AddMarker(MarkerClass::G, 5, 5);  // counting on among them
+    EXPECT_EQ(rig.doc.MarkersFitted(), c.fitted);
+    rig.doc.ClearMarkers();
+    EXPECT_FALSE(rig.doc.MarkersFitted());
+  }
 }
 
 TEST(DocumentUndo, AChangeMadeOnTheTableDirectlyForgetsTheHistory) {

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "support/TestFiles.h"
 
@@ -93,24 +96,52 @@ TEST(RecoveryKeeper, KeepsBeforeADiscardAndBeginsANewSetAfterIt) {
   EXPECT_NE(kept[0].File, kept[1].File);
 }
 
-TEST(RecoveryKeeper, AStoreThatCannotBeWrittenIsToldOnceAndTheMarkersStay) {
+TEST(RecoveryKeeper, AStoreThatCannotBeWrittenIsToldOnceAndItsRecoveryToo) {
   test::ScratchFolder scratch;
   test::WriteText(scratch / "file", "");
-  int failures = 0;
+  std::vector<std::string> told;
   MarkerTable table{[] { return 20; }, [] { return ImageExtent{400, 300}; }};
   {
-    RecoveryKeeper keeper(scratch / "file/punctara", [&failures](const std::string&) { ++failures; });
-    for (int i = 0; i < 3; ++i) {
+    RecoveryKeeper keeper(scratch / "file/punctara", [&told](const std::string& what) { told.push_back(what); });
+    const auto write = [&](int i) {
       table.AddMarker(MarkerClass::R, i, i);
       keeper.Changed();
       keeper.WriteDue(table, Clock::now() + std::chrono::seconds(2 * i));
       keeper.Flush();
-    }
+    };
+    for (int i = 0; i < 3; ++i) write(i);
     keeper.KeepBeforeDiscard(table);
     EXPECT_TRUE(keeper.Failed());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("file/punctara"), std::string::npos) << told[0];
+    EXPECT_EQ(table.Count(), 3);
+
+    // The way is free again: the next write says so, once.
+    std::remove((scratch / "file").c_str());
+    write(3);
+    write(4);
+    EXPECT_FALSE(keeper.Failed());
   }
-  EXPECT_EQ(failures, 1);
-  EXPECT_EQ(table.Count(), 3);
+  EXPECT_EQ(told, (std::vector<std::string>{told[0], ""}));
+}
+
+TEST(RecoveryKeeper, ASetWrittenWithTheClockSetBackIsTheNewest) {
+  Fixture f;
+  {
+    // Fifty sets of "today" in the store; this run's clock says a year ago.
+    RecoveryStore other(f.keeper.Store().Folder());
+    for (int i = 0; i < 50; ++i)
+      ASSERT_EQ(other.Write({"markers-" + std::to_string(i) + ".txt", f.wallTime, {1, 0, 0, 0}, "x"}, {}), "");
+  }
+  f.wallTime -= 365 * 24 * 60 * 60;
+  f.Place(MarkerClass::B, 7, 8);
+  f.Place(MarkerClass::B, 9, 10);
+  f.keeper.WriteDue(f.table, f.t0);
+  // Nothing more happens to the set: a kill now keeps the count.
+  const std::vector<KeptSet> kept = f.Kept();
+  ASSERT_EQ(kept.size(), 50u);
+  EXPECT_EQ(kept.front().Counts, (std::array<std::uint16_t, 4>{0, 0, 2, 0}));
+  EXPECT_EQ(test::ReadText(f.keeper.Store().PathOf(kept.front())), "; Color   X   Y\r\nB 7 8\r\nB 9 10\r\n");
 }
 
 }  // namespace

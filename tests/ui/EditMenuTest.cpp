@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -259,25 +260,118 @@ TEST_F(EditMenuTest, ExitKeepsTheMarkersAndRestoreBringsThemBackAsOneStep) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(EditMenuTest, AStoreThatCannotBeWrittenIsSaidOnceInTheStatusBar) {
+TEST_F(EditMenuTest, AStoreThatCannotBeWrittenIsShownInTheStatusBarUntilAWriteSucceeds) {
   form.reset();
   QFile blocker(Path("blocker"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   Open(Path("blocker"));  // a file where the store's folder should be
+  EXPECT_FALSE(form->RecoveryIndicator->isVisible());
 
   Click(10, 10);
-  QTRY_VERIFY(form->StatusBar->PanelText(0).startsWith(QStringLiteral("Markers cannot be kept for recovery")));
-  form->StatusBar->SetPanelText(0, QString());
+  QTRY_VERIFY(form->RecoveryIndicator->isVisible());
+  EXPECT_TRUE(form->StatusBar->PanelText(0).startsWith(QStringLiteral("Markers cannot be kept for recovery")));
+  // The whole reason, however long, is in the indicator's tooltip.
+  EXPECT_TRUE(form->RecoveryIndicator->toolTip().startsWith(QStringLiteral("Markers cannot be kept for recovery")));
+  EXPECT_TRUE(form->RecoveryIndicator->toolTip().contains(Path("blocker")));
+  EXPECT_LT(form->StatusBar->TextRect(0).right(), form->RecoveryIndicator->geometry().left());
+
+  // A menu's hint replaces the text; the indicator stays. The text is said once.
+  emit form->Edit1->aboutToShow();
+  emit form->Edit1->aboutToHide();
+  EXPECT_EQ(form->StatusBar->PanelText(0), QString());
   for (int i = 0; i < 3; ++i) {
     Click(20 + i, 20);
     form->ClearButton->click();
   }
   QTest::qWait(1500);
   EXPECT_EQ(form->StatusBar->PanelText(0), QString());
+  EXPECT_TRUE(form->RecoveryIndicator->isVisible());
   EXPECT_TRUE(messages.shown.empty());
   Key(Qt::Key_Z);  // the markers in memory are all there
   EXPECT_EQ(Markers().Count(), 1);
+
+  // The way is free again: the next write takes the indicator away.
+  ASSERT_TRUE(QFile::remove(Path("blocker")));
+  Click(40, 40);
+  QTRY_VERIFY(!form->RecoveryIndicator->isVisible());
+  // The text has its room back.
+  EXPECT_GT(form->StatusBar->TextRect(0).right(), form->RecoveryIndicator->geometry().left());
+}
+
+TEST_F(EditMenuTest, RestoreInAFreshWindowOpensTheSetsPictureAndPutsEveryMarkerBackInPlace) {
+  const QString big = WriteImage("big.bmp", 1600, 1200);
+  const QByteArray kept("; Color   X   Y\r\nR 1500 1100\r\nG 10 20\r\nB 1600 1200\r\nK 800 600\r\n");
+  QFile text(Path("kept.txt"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write(kept);
+  text.close();
+  form->OpenImageFile(big);
+  form->ImportMarkerFile(Path("kept.txt"));
+  ASSERT_EQ(Export(), kept);
+  form->FileExitItem->trigger();
+  form.reset();
+
+  // After a crash: a new window, no picture yet.
+  const auto chooseBig = [&](const std::vector<KeptSet>& sets) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < sets.size(); ++i)
+      if (sets[i].Image == QFile::encodeName(big).toStdString()) return i;
+    return std::nullopt;
+  };
+  Open();
+  const QString emptyTitle = form->windowTitle();
+  form->SetKeptSetChooser(chooseBig);
+  form->EditRestoreItem->trigger();
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(form->Doc().Image1Extent().Width, 1600);
+  EXPECT_EQ(form->Doc().Image1Extent().Height, 1200);
+  EXPECT_TRUE(form->windowTitle().startsWith(big));
+  EXPECT_EQ(Export(), kept);
+  // One step: Undo takes back the restore; the picture stays, as after Open image.
+  EXPECT_EQ(Captions().first, QStringLiteral("&Undo Restore markers"));
+  Key(Qt::Key_Z);
+  EXPECT_EQ(Markers().Count(), 0);
+  EXPECT_EQ(form->Doc().Image1Extent().Width, 1600);
+  form.reset();
+
+  // The picture has gone: a message names it and nothing changes.
+  ASSERT_TRUE(QFile::remove(big));
+  Open();
+  form->SetKeptSetChooser(chooseBig);
+  Click(5, 5);
+  form->EditRestoreItem->trigger();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(messages.shown[0].Text.contains(big)) << messages.shown[0].Text.toStdString();
+  EXPECT_EQ(Export(), QByteArray("; Color   X   Y\r\nR 5 5\r\n"));
+  EXPECT_EQ(form->windowTitle(), emptyTitle);
+  EXPECT_EQ(Captions().first, QStringLiteral("&Undo Place marker"));
+}
+
+TEST_F(EditMenuTest, MarkersAnUndoMovedOntoASmallerPictureAreNeverKeptAsItsSet) {
+  const QString big = WriteImage("big.bmp", 900, 700);
+  const QString small = WriteImage("small.bmp", 300, 200);
+  QFile text(Path("far.txt"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("; Color   X   Y\r\nR 800 600\r\n");
+  text.close();
+  form->OpenImageFile(big);
+  form->ImportMarkerFile(Path("far.txt"));
+  form->OpenImageFile(small);  // the set of the big picture is kept
+  Key(Qt::Key_Z);              // the marker comes back, limited to the small picture
+  ASSERT_EQ(Export(), QByteArray("; Color   X   Y\r\nR 300 200\r\n"));
+  Click(5, 5);
+  QTest::qWait(1500);
+  form->ClearButton->click();  // a discard: what is present would be kept now
+
+  std::vector<KeptSet> offered;
+  form->SetKeptSetChooser([&](const std::vector<KeptSet>& sets) -> std::optional<std::size_t> {
+    offered = sets;
+    return std::nullopt;
+  });
+  form->EditRestoreItem->trigger();
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].Image, QFile::encodeName(big).toStdString());
+  EXPECT_EQ(test::ReadText(form->Recovery().Keeper().Store().PathOf(offered[0])), "; Color   X   Y\r\nR 800 600\r\n");
 }
 
 }  // namespace
