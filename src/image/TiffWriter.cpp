@@ -76,6 +76,9 @@ bool Encode(TIFF* tif, const Bitmap& pixels, ProgressMeter& meter) {
 }  // namespace
 
 void WriteTiffFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam, ProgressSink* progress) {
+  // Save image never comes here without pixels; any other caller must not
+  // reach the strip arithmetic, which divides by the row's length.
+  if (bitmap.IsEmpty()) throw Error("Cannot write TIFF image: the picture has no pixels");
   ImageFileOutput out(path, seam);
   try {
     Bitmap pixels = bitmap;  // shares the pixels unless a conversion is needed

@@ -87,11 +87,16 @@ TEST(TiffWriterTest, WritesLzwRgbWithDifferencingInStripsOfAboutEightKilobytesTh
   }
 }
 
-TEST(TiffWriterTest, ReportsTheRowsWritten) {
+TEST(TiffWriterTest, ReportsTheRowsWrittenAndRefusesABitmapWithoutPixels) {
   test::ScratchFolder folder;
   test::ProgressRecorder progress;
   WriteTiffFile(folder / "tall.tif", Bitmap(30, 700, 24), {}, &progress);
   test::ExpectCompleteReports(progress, 700);
+
+  test::WriteBytes(folder / "old.tif", {1, 2, 3});
+  EXPECT_EQ(MessageOf([&] { WriteTiffFile(folder / "old.tif", Bitmap()); }),
+            "Cannot write TIFF image: the picture has no pixels");
+  EXPECT_EQ(test::ReadBytes(folder / "old.tif"), (Bytes{1, 2, 3}));
 }
 
 // libtiff patches the header's offset of the directory last, after the
