@@ -104,15 +104,17 @@ case $mode in
     [[ $(field Maintainer) == "$maintainer" ]] || fail "Maintainer is $(field Maintainer), not $maintainer"
     [[ $(basename "$deb") == "punctara_$(field Version)_$(field Architecture).deb" ]] || fail "file name $(basename "$deb")"
     [[ $(field Version) == "$version" ]] || fail "Version $(field Version), not $version"
-    # Debian's changelog opens with the release being packaged.
-    zcat "$tmp/root/usr/share/doc/punctara/changelog.gz" 2>/dev/null | head -n 1 | grep -qF "punctara ($version)" ||
-      fail "changelog does not open with $version"
     depends=$(field Depends)
     declared=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }')
+    dpkg-deb -x "$deb" "$tmp/root"
+    # Debian's changelog opens with the release being packaged. sed reads to
+    # the end: with pipefail, zcat killed by an early reader's SIGPIPE would
+    # fail the check.
+    first=$(zcat "$tmp/root/usr/share/doc/punctara/changelog.gz" 2>/dev/null | sed -n 1p) || first=
+    [[ $first == "punctara ($version) "* ]] || fail "changelog opens with '$first', not version $version"
     # Every shared library the programs load must come from a declared package,
     # and the platform plugins, which no program links, must be declared too.
     needed=(qt6-qpa-plugins)
-    dpkg-deb -x "$deb" "$tmp/root"
     for program in "${programs[@]}"; do
       for soname in $(readelf -d "$tmp/root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
         # awk reads to the end: a reader that quits early can kill ldconfig
