@@ -73,8 +73,9 @@ endif()
 # The Debian package: `cpack -G DEB` in the build folder, or the package target.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME punctara)
-# Debian orders a lettered version such as 1.2a after 1.2 and before 1.3, so
-# the program's own version string serves as the package version.
+# Debian sorts a version with a trailing letter after its bare numbers and
+# before the next release, so the program's own version string serves as
+# the package version.
 set(CPACK_PACKAGE_VERSION ${PUNCTARA_VERSION})
 set(CPACK_PACKAGE_VENDOR "Punctara developers")
 set(CPACK_PACKAGE_CONTACT "${PUNCTARA_MAINTAINER}")
