@@ -6,7 +6,7 @@
 #   open PNG        export x.txt --image photo.png       vs  pngtopam photo.png > /dev/null
 #   open TIFF (LZW) export x.txt --image photo-lzw.tif   vs  tifftopnm photo-lzw.tif > /dev/null
 #   save PNG        render out.png --image photo.bmp     vs  pnmtopng -compression 6 photo.ppm > out.png
-#   save TIFF (LZW) render out.tif --image photo-raw.tif vs  tiffcp -c lzw photo-raw.tif out.tif
+#   save TIFF (LZW) render out.tif --image photo-raw.tif vs  tiffcp -c lzw:2 photo-raw.tif out.tif
 # `export` opens the picture and writes a one-line marker file, so it times
 # the open. Then the peak resident memory of one run of each. photo.bmp and photo.ppm hold the same pixels uncompressed.
 # Then, for the PNG writer's zlib level, pnmtopng's CPU time and file size
@@ -52,7 +52,7 @@ compare() {  # name, ours, theirs
 compare "open PNG" "$batch export x.txt --image photo.png" "pngtopam photo.png > /dev/null"
 compare "open TIFF (LZW)" "$batch export x.txt --image photo-lzw.tif" "tifftopnm photo-lzw.tif > /dev/null"
 compare "save PNG" "$batch render out-ours.png --image photo.bmp" "pnmtopng -compression 6 photo.ppm > out-theirs.png"
-compare "save TIFF (LZW)" "$batch render out-ours.tif --image photo-raw.tif" "tiffcp -c lzw photo-raw.tif out-theirs.tif"
+compare "save TIFF (LZW)" "$batch render out-ours.tif --image photo-raw.tif" "tiffcp -c lzw:2 photo-raw.tif out-theirs.tif"
 # Peak resident memory of one run of each command (ours / theirs).
 peak() {  # name, ours, theirs
   /usr/bin/time -o ours.peak -f '%M' bash -c "$2" 2>/dev/null
@@ -62,7 +62,7 @@ peak() {  # name, ours, theirs
 peak "open PNG" "$batch export x.txt --image photo.png" "pngtopam photo.png > /dev/null"
 peak "open TIFF (LZW)" "$batch export x.txt --image photo-lzw.tif" "tifftopnm photo-lzw.tif > /dev/null"
 peak "save PNG" "$batch render out-ours.png --image photo.bmp" "pnmtopng -compression 6 photo.ppm > out-theirs.png"
-peak "save TIFF (LZW)" "$batch render out-ours.tif --image photo-raw.tif" "tiffcp -c lzw photo-raw.tif out-theirs.tif"
+peak "save TIFF (LZW)" "$batch render out-ours.tif --image photo-raw.tif" "tiffcp -c lzw:2 photo-raw.tif out-theirs.tif"
 echo "sizes: ours.png $(stat -c %s out-ours.png), theirs.png $(stat -c %s out-theirs.png), ours.tif $(stat -c %s out-ours.tif), theirs.tif $(stat -c %s out-theirs.tif)"
 
 if [[ ${LEVELS:-1} != 0 ]]; then

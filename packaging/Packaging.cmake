@@ -3,10 +3,28 @@ include(GNUInstallDirs)
 
 set(PUNCTARA_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# The desktop entry, the manual pages, the AppStream text and the package
+# description are filled in at build time from the picture format table (the
+# MIME types "Open with" offers, the formats' names) and the version, so none
+# of them can list other formats than the program reads.
+add_executable(punctara_fill_template ${PUNCTARA_PACKAGING_DIR}/FillTemplate.cpp)
+target_link_libraries(punctara_fill_template PRIVATE punctara_image)
+set(PUNCTARA_FILLED_DIR ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+set(PUNCTARA_FILLED_FILES)
+foreach(name punctara.desktop org.punctara.Punctara.metainfo.xml punctara.1 punctara-batch.1 description.txt)
+  add_custom_command(OUTPUT ${PUNCTARA_FILLED_DIR}/${name}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${PUNCTARA_FILLED_DIR}
+                     COMMAND punctara_fill_template ${PUNCTARA_PACKAGING_DIR}/${name}.in ${PUNCTARA_FILLED_DIR}/${name}
+                             PUNCTARA_VERSION=${PUNCTARA_VERSION}
+                     DEPENDS ${PUNCTARA_PACKAGING_DIR}/${name}.in punctara_fill_template VERBATIM)
+  list(APPEND PUNCTARA_FILLED_FILES ${PUNCTARA_FILLED_DIR}/${name})
+endforeach()
+add_custom_target(punctara_packaging_files ALL DEPENDS ${PUNCTARA_FILLED_FILES})
+
 # The programs install themselves (src/ui, src/cli); the packaging check below
 # makes sure each program target that exists lands in bin.
-install(FILES ${PUNCTARA_PACKAGING_DIR}/punctara.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PUNCTARA_PACKAGING_DIR}/org.punctara.Punctara.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PUNCTARA_FILLED_DIR}/punctara.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PUNCTARA_FILLED_DIR}/org.punctara.Punctara.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PUNCTARA_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/punctara)
 install(FILES ${PUNCTARA_PACKAGING_DIR}/icons/punctara.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -24,12 +42,12 @@ foreach(page ${PUNCTARA_MAN_PAGES})
     set(compressed ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
     add_custom_command(OUTPUT ${compressed}
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
-                       COMMAND ${PUNCTARA_GZIP} -9 -n -c ${PUNCTARA_PACKAGING_DIR}/${page} > ${compressed}
-                       DEPENDS ${PUNCTARA_PACKAGING_DIR}/${page} VERBATIM)
+                       COMMAND ${PUNCTARA_GZIP} -9 -n -c ${PUNCTARA_FILLED_DIR}/${page} > ${compressed}
+                       DEPENDS ${PUNCTARA_FILLED_DIR}/${page} VERBATIM)
     list(APPEND PUNCTARA_MAN_OUTPUTS ${compressed})
     install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   else()
-    install(FILES ${PUNCTARA_PACKAGING_DIR}/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PUNCTARA_FILLED_DIR}/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endforeach()
 # Who answers for the package, in the Maintainer field and the changelog. The
@@ -55,21 +73,17 @@ endif()
 # The Debian package: `cpack -G DEB` in the build folder, or the package target.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME punctara)
-# The program calls itself 1.2a. Debian orders 1.2a after 1.2 and before 1.3,
-# so the program's own version string serves as the package version.
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}a)
+# Debian sorts a version with a trailing letter after its bare numbers and
+# before the next release, so the program's own version string serves as
+# the package version.
+set(CPACK_PACKAGE_VERSION ${PUNCTARA_VERSION})
 set(CPACK_PACKAGE_VENDOR "Punctara developers")
 set(CPACK_PACKAGE_CONTACT "${PUNCTARA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "count objects on a picture by hand with coloured markers")
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-  "Punctara opens a JPEG or BMP picture and places round markers of four"
-  "classes (red, green, blue, black) where the user clicks, keeping a count"
-  "of each class. Markers can be dragged, deleted and resized, exported to"
-  "and imported from a plain text file, and burned into a copy of the"
-  "picture saved as BMP or JPEG."
-  ""
-  "The package also holds punctara-batch, which does the same file work"
-  "from the command line, for scripts.")
+# The long description is read when cpack runs (CPackProject.cmake), after
+# the build has filled it in.
+set(CPACK_PUNCTARA_DESCRIPTION_FILE ${PUNCTARA_FILLED_DIR}/description.txt)
+set(CPACK_PROJECT_CONFIG_FILE ${PUNCTARA_PACKAGING_DIR}/CPackProject.cmake)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PUNCTARA_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
@@ -101,7 +115,11 @@ if(PUNCTARA_BUILD_TESTS)
     add_test(NAME packaging_${mode}
              COMMAND ${PUNCTARA_PACKAGING_DIR}/check-package.sh ${mode} ${CMAKE_BINARY_DIR} ${PUNCTARA_INSTALLED_PROGRAMS})
   endforeach()
-  set_tests_properties(packaging_deb PROPERTIES ENVIRONMENT "PUNCTARA_MAINTAINER=${PUNCTARA_MAINTAINER}")
+  set(check_environment PUNCTARA_VERSION=${PUNCTARA_VERSION}
+                        PUNCTARA_FILL_TEMPLATE=$<TARGET_FILE:punctara_fill_template>)
+  set_tests_properties(packaging_install PROPERTIES ENVIRONMENT "${check_environment}")
+  set_tests_properties(packaging_deb PROPERTIES ENVIRONMENT
+                       "${check_environment};PUNCTARA_MAINTAINER=${PUNCTARA_MAINTAINER}")
   # Both install from the build tree, and cpack first brings the tree up to
   # date: the two must not run at once.
   set_tests_properties(packaging_install packaging_deb PROPERTIES RESOURCE_LOCK punctara_build_tree_install)

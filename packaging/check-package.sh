@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks what `cmake --install` lays out and, with "deb", the Debian package that cpack makes.
 # Usage: check-package.sh install|deb BUILD_DIR [PROGRAM...]   (PROGRAM: the programs the build installs)
+# Environment: PUNCTARA_VERSION, the version built; PUNCTARA_FILL_TEMPLATE, the
+# build's template filler, which knows the picture formats.
 set -euo pipefail
 mode=$1 build=$2
 shift 2
@@ -8,6 +10,8 @@ programs=("$@")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
+version=${PUNCTARA_VERSION:?PUNCTARA_VERSION not set}
+filler=${PUNCTARA_FILL_TEMPLATE:?PUNCTARA_FILL_TEMPLATE not set}
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Width and height of a PNG, read from its IHDR chunk.
@@ -24,7 +28,10 @@ check_tree() {  # $1: the folder that stands for /usr
     grep -qx 'Exec=punctara %f' "$entry" || fail "desktop entry: Exec is not punctara %f"
     grep -qx 'Icon=punctara' "$entry" || fail "desktop entry: Icon is not punctara"
     grep -qx 'Terminal=false' "$entry" || fail "desktop entry: Terminal is not false"
-    grep -qx 'MimeType=image/jpeg;image/bmp;' "$entry" || fail "desktop entry: MimeType"
+    # "Open with" offers the program for every format it reads.
+    printf 'MimeType=@IMAGE_MIME_TYPES@' >"$tmp/mime.in"
+    "$filler" "$tmp/mime.in" "$tmp/mime" || fail "template filler failed"
+    grep -qxF "$(cat "$tmp/mime")" "$entry" || fail "desktop entry: MimeType is not $(cat "$tmp/mime")"
     # One main category, so menus list the program once.
     grep -qx 'Categories=Graphics;ImageProcessing;' "$entry" || fail "desktop entry: Categories"
     if command -v desktop-file-validate >/dev/null; then
@@ -96,13 +103,18 @@ case $mode in
     maintainer=${PUNCTARA_MAINTAINER:-Punctara developers}
     [[ $(field Maintainer) == "$maintainer" ]] || fail "Maintainer is $(field Maintainer), not $maintainer"
     [[ $(basename "$deb") == "punctara_$(field Version)_$(field Architecture).deb" ]] || fail "file name $(basename "$deb")"
-    dpkg --compare-versions "$(field Version)" gt 1.2 || fail "Version $(field Version) not above 1.2"
+    [[ $(field Version) == "$version" ]] || fail "Version $(field Version), not $version"
     depends=$(field Depends)
     declared=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }')
+    dpkg-deb -x "$deb" "$tmp/root"
+    # Debian's changelog opens with the release being packaged. sed reads to
+    # the end: with pipefail, zcat killed by an early reader's SIGPIPE would
+    # fail the check.
+    first=$(zcat "$tmp/root/usr/share/doc/punctara/changelog.gz" 2>/dev/null | sed -n 1p) || first=
+    [[ $first == "punctara ($version) "* ]] || fail "changelog opens with '$first', not version $version"
     # Every shared library the programs load must come from a declared package,
     # and the platform plugins, which no program links, must be declared too.
     needed=(qt6-qpa-plugins)
-    dpkg-deb -x "$deb" "$tmp/root"
     for program in "${programs[@]}"; do
       for soname in $(readelf -d "$tmp/root/usr/bin/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
         # awk reads to the end: a reader that quits early can kill ldconfig

@@ -48,7 +48,8 @@ Commands:
   render   Save image: the picture with the markers burnt in, by the name's
            ending (any case): .bmp a BMP, .png a PNG, .tif or .tiff a TIFF
            (LZW), anything else a JPEG of quality 90.
-           Without --image and --mask the picture is empty: a file of 0 bytes.
+           Without --image and --mask the picture is empty: a BMP or JPEG
+           of 0 bytes; PNG and TIFF cannot be empty and are refused.
   markers  Save markers as a bitmap: the markers alone on white, the size of
            the image (625 x 385, or --extent, without one); BMP names only.
   export   Export markers to text.

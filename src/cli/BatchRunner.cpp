@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/Error.h"
+#include "common/Version.h"
 #include "document/Document.h"
 #include "textio/MarkerTextFile.h"
 
@@ -14,7 +15,6 @@ namespace punctara {
 namespace {
 
 constexpr char kProgram[] = "punctara-batch";
-constexpr char kVersion[] = "punctara-batch 1.2a";
 void ReportFailure(std::ostream& err, const std::string& message) { err << kProgram << ": " << message << '\n'; }
 
 // The window drops markers beyond the table's limit without a word; a script
@@ -124,7 +124,7 @@ std::string CsvField(const std::string& text) {
 int RunBatch(const BatchArguments& args, std::ostream& out, std::ostream& err) {
   switch (args.Verb) {
     case BatchVerb::Help: out << BatchUsage(); return 0;
-    case BatchVerb::Version: out << kVersion << '\n'; return 0;
+    case BatchVerb::Version: out << kProgram << ' ' << kProgramVersion << '\n'; return 0;
     case BatchVerb::Count: return RunCount(args, out, err);
     default: return Guarded(err, [&] { RunDocumentCommand(args, err); }) ? 0 : 1;
   }

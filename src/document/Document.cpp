@@ -10,6 +10,7 @@
 #include "common/SafeFile.h"
 #include "image/ExtensionKey.h"
 #include "image/ImageFiles.h"
+#include "image/ImageFormat.h"
 #include "textio/MarkerTextFile.h"
 
 namespace punctara {
@@ -363,9 +364,8 @@ StepEffect Document::Redo() {
 }
 
 std::optional<std::string> MarkerBitmapNameProblem(const std::string& path) {
-  const std::string key = ExtensionKey(path);
-  if (key == ".BMP") return std::nullopt;
-  return "Can not save mask to a " + key + " file";
+  if (IsMaskName(path)) return std::nullopt;
+  return "Can not save mask to a " + ExtensionKey(path) + " file";
 }
 
 }  // namespace punctara

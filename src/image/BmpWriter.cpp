@@ -67,10 +67,6 @@ void WriteRows(ImageFileOutput& out, const Bitmap& bitmap, ProgressMeter& meter)
 
 void WriteBmpFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam, ProgressSink* progress) {
   ImageFileOutput out(path, seam);
-  if (bitmap.IsEmpty()) {
-    out.Commit();
-    return;
-  }
   const bool core = bitmap.Style == HeaderStyle::Os2 && bitmap.Width() <= 0xFFFF && bitmap.Height() <= 0xFFFF;
   Bitmap pixels = bitmap;                                        // shares the pixels unless a conversion is needed
   if (core || pixels.BitsPerPixel() != 32) ConvertTo24(pixels);  // a 24-bit bitmap stays as it is

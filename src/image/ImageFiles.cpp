@@ -3,10 +3,10 @@
 #include "image/ImageFiles.h"
 
 #include "common/Error.h"
+#include "common/FileIo.h"
 #include "image/BmpReader.h"
 #include "image/BmpWriter.h"
 #include "image/DrawMarkers.h"
-#include "image/ExtensionKey.h"
 #include "image/ImageFormat.h"
 #include "image/JpegErrors.h"
 #include "image/JpegReader.h"
@@ -21,12 +21,6 @@
 #include <jerror.h>
 
 namespace punctara {
-
-namespace {
-
-bool IsBmpName(const std::string& path) { return ExtensionKey(path) == ".BMP"; }
-
-}  // namespace
 
 void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* progress) {
   // BMP, PNG and TIFF decode straight to 24 bits and replace the picture only
@@ -49,7 +43,7 @@ void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* prog
 }
 
 bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& path, ProgressSink* progress) {
-  if (!IsBmpName(path)) return false;
+  if (!IsMaskName(path)) return false;
   const Bitmap mask = ReadBmpFile(path, progress);
   WithOutOfMemoryMessage(kOutOfMemory, [&] { OverlayMask(picture, controlSize, mask); });
   return true;
@@ -58,9 +52,20 @@ bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& 
 void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers,
                    ProgressSink* progress, FileWait wait) {
   const SafeFileSeam prepare = WaitSeam(wait);
+  const ImageFormat format = ImageFormatOf(path);
   Bitmap working = picture.Peek();  // shares the pixels until a marker is drawn
+  if (working.IsEmpty()) {
+    // Markers on no pixels draw nothing. A BMP or JPEG file is then left
+    // with no bytes; a PNG or TIFF file of no bytes would be a broken file
+    // reported as saved, so the save is refused and the old file stays.
+    const ImageFormatEntry& entry = EntryOf(format);
+    if (!entry.EmptyPictureGivesEmptyFile)
+      throw Error("A " + std::string(entry.Name) + " file cannot hold an empty picture");
+    ImageFileOutput(path, prepare).Commit();
+    return;
+  }
   WithOutOfMemoryMessage(kOutOfMemory, [&] { DrawMarkers(working, markers); });
-  switch (ImageFormatOf(path)) {
+  switch (format) {
     case ImageFormat::Bmp: WriteBmpFile(path, working, prepare, progress); return;
     case ImageFormat::Png: WritePngFile(path, working, prepare, progress); return;
     case ImageFormat::Tiff: WriteTiffFile(path, working, prepare, progress); return;

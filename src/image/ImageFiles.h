@@ -30,8 +30,11 @@ bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& 
 
 // Draws the markers into a copy of the picture's bitmap and writes it as BMP
 // (key ".BMP"), PNG (".PNG"), TIFF (".TIF", ".TIFF") or JPEG (any other
-// key). The picture itself is not changed. With FileWait::Refused a FIFO
-// without a reader fails at once (see SafeFile).
+// key). The picture itself is not changed. A picture without pixels (none
+// opened, or an empty BMP) gives a BMP or JPEG file of 0 bytes, and for PNG
+// and TIFF throws Error "A PNG file cannot hold an empty picture" (or TIFF)
+// before the old file is touched. With FileWait::Refused a FIFO without a
+// reader fails at once (see SafeFile).
 void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers,
                    ProgressSink* progress = nullptr, FileWait wait = FileWait::Allowed);
 

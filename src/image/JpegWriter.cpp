@@ -130,10 +130,6 @@ int CompressPhase(Compressor& c, JpegProgress& monitor, JSAMPROW* rows, JDIMENSI
 
 void WriteJpegFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam, ProgressSink* progress) {
   ImageFileOutput out(path, seam);
-  if (bitmap.IsEmpty()) {
-    out.Commit();
-    return;
-  }
   Bitmap pixels = bitmap;
   std::vector<JSAMPROW> rows;
   WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY), [&] {

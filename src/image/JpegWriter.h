@@ -9,12 +9,12 @@
 
 namespace punctara {
 
-// Compresses the bitmap in memory and writes the stream in one piece through
-// a temporary file renamed over the target. An empty bitmap gives a file of
-// 0 bytes. Throws Error "Cannot create file <path>", "JPEG error #%d" or
-// "Stream write error"; the previous file then stays as it was. The seam
-// lets tests make the writes fail. Reports the rows compressed to
-// `progress`, when given.
+// Compresses the bitmap, which holds pixels (SaveImageFile decides what an
+// empty picture gives), in memory and writes the stream in one piece through
+// a temporary file renamed over the target. Throws Error "Cannot create file
+// <path>", "JPEG error #%d" or "Stream write error"; the previous file then
+// stays as it was. The seam lets tests make the writes fail. Reports the
+// rows compressed to `progress`, when given.
 void WriteJpegFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam = {},
                    ProgressSink* progress = nullptr);
 

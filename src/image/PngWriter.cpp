@@ -91,10 +91,6 @@ bool EncodePhase(Encoder& e, const Bitmap& pixels, ProgressMeter* meter) {
 
 void WritePngFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam, ProgressSink* progress) {
   ImageFileOutput out(path, seam);
-  if (bitmap.IsEmpty()) {
-    out.Commit();
-    return;
-  }
   Bitmap pixels = bitmap;  // shares the pixels unless a conversion is needed
   Encoder e;
   e.Out = &out;
@@ -102,13 +98,13 @@ void WritePngFile(const std::string& path, const Bitmap& bitmap, const SafeFileS
     ConvertTo24(pixels);
     e.Chunk.resize(kChunkBytes);
   } catch (const std::bad_alloc&) {
-    throw Error("Out of memory");
+    throw Error(kOutOfMemory);
   }
   e.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &e, &Encoder::OnError, &Encoder::OnWarning);
   if (e.Png) e.Info = png_create_info_struct(e.Png);
-  if (!e.Png || !e.Info) throw Error("Out of memory");
+  if (!e.Png || !e.Info) throw Error(kOutOfMemory);
   ProgressMeter meter(progress, static_cast<std::uint64_t>(pixels.Height()));
-  if (!EncodePhase(e, pixels, &meter)) throw Error(e.WriteFailed ? "Stream write error" : "Out of memory");
+  if (!EncodePhase(e, pixels, &meter)) throw Error(e.WriteFailed ? "Stream write error" : kOutOfMemory);
   if (e.Used > 0 && !e.Flush()) throw Error("Stream write error");
   out.Commit();
   meter.Finish();

@@ -14,12 +14,12 @@ namespace punctara {
 // photograph-like picture, 1 to 3 take half the time for files 13-15 % larger.
 constexpr int kPngCompressionLevel = 6;
 
-// Compresses the bitmap and streams the file through a temporary file renamed
-// over the target. An empty bitmap gives a file of 0 bytes, as for BMP and
-// JPEG. Throws Error "Cannot create file <path>", "Stream write error" or
-// "Out of memory"; the previous file then stays as it was. The seam lets
-// tests make the writes fail. Reports the rows written to `progress`, when
-// given.
+// Compresses the bitmap, which holds pixels (SaveImageFile decides what an
+// empty picture gives), and streams the file through a temporary file renamed
+// over the target. Throws Error "Cannot create file <path>", "Stream write
+// error" or "Out of memory"; the previous file then stays as it was. The seam
+// lets tests make the writes fail. Reports the rows written to `progress`,
+// when given.
 void WritePngFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam = {},
                   ProgressSink* progress = nullptr);
 

@@ -1,7 +1,8 @@
 // TIFF encoder: libtiff writing one page of 8-bit RGB, contiguous samples,
-// LZW without predictor, as many rows per strip as fit in 8 KB (at least
-// one), orientation top-left, no resolution. Files whose pixels would pass
-// 2 GB are written as BigTIFF, whose offsets do not run out.
+// LZW over horizontal differences (predictor 2), as many rows per strip as
+// fit in 8 KB (at least one), orientation top-left, no resolution. Files
+// whose pixels would pass 2 GB are written as BigTIFF, whose offsets do not
+// run out.
 //
 // The target is opened first, so an unwritable target fails at once. A
 // regular file is written strip by strip as libtiff compresses; libtiff seeks
@@ -46,6 +47,10 @@ bool Encode(TIFF* tif, const Bitmap& pixels, ProgressMeter& meter) {
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  // LZW finds few repeats in the raw samples of a photograph, and made files
+  // larger than an uncompressed BMP; the differences between neighbours
+  // repeat far more often.
+  TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
 
   std::vector<std::uint8_t> strip(rowBytes * rowsPerStrip);
@@ -64,18 +69,17 @@ bool Encode(TIFF* tif, const Bitmap& pixels, ProgressMeter& meter) {
 
 // What a failure libtiff reported becomes.
 [[noreturn]] void Fail(bool outOfMemory, const std::string& message) {
-  if (outOfMemory || message.empty()) throw Error("Out of memory");
+  if (outOfMemory || message.empty()) throw Error(kOutOfMemory);
   throw Error("Cannot write TIFF image: " + message);
 }
 
 }  // namespace
 
 void WriteTiffFile(const std::string& path, const Bitmap& bitmap, const SafeFileSeam& seam, ProgressSink* progress) {
+  // Save image never comes here without pixels; any other caller must not
+  // reach the strip arithmetic, which divides by the row's length.
+  if (bitmap.IsEmpty()) throw Error("Cannot write TIFF image: the picture has no pixels");
   ImageFileOutput out(path, seam);
-  if (bitmap.IsEmpty()) {
-    out.Commit();
-    return;
-  }
   try {
     Bitmap pixels = bitmap;  // shares the pixels unless a conversion is needed
     ConvertTo24(pixels);
@@ -100,7 +104,7 @@ void WriteTiffFile(const std::string& path, const Bitmap& bitmap, const SafeFile
     out.Commit();
     meter.Finish();
   } catch (const std::bad_alloc&) {
-    throw Error("Out of memory");
+    throw Error(kOutOfMemory);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include "Fonts.h"
+#include "common/Version.h"
 
 namespace punctara {
 
@@ -18,9 +19,10 @@ TAboutBox* AboutBox = nullptr;
 namespace {
 constexpr QSize kClientSize{298, 258};
 
-// Lines 4, 7, 10 and 13 end with a space: their sentence goes on below.
+// The first line names the version. Lines 4, 7, 10 and 13 end with a space:
+// their sentence goes on below.
 const char* const kLines[] = {
-    "Punctara 1.2a, версия от 23.03.2011",
+    ", версия от 23.03.2011",
     "The Punctara developers",
     "",
     "Левая кнопка мыши на картинке - установка новой ",
@@ -50,6 +52,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 
   QStringList lines;
   for (const char* line : kLines) lines << QString::fromUtf8(line);
+  lines[0].prepend(QStringLiteral("Punctara ") + QString::fromLatin1(kProgramVersion));
   Memo1->setPlainText(lines.join(QLatin1Char('\n')));
   Memo1->setGeometry(8, 8, 281, 201);
   Memo1->setReadOnly(true);

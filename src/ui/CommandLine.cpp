@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "FileKinds.h"
+#include "common/Version.h"
+#include "image/ImageFormat.h"
 
 namespace punctara {
 
@@ -72,21 +74,24 @@ CommandLine ParseCommandLine(const QStringList& args, const QString& currentDir)
 
 QString CommandLineUsage() {
   return QStringLiteral(
-      "Usage: punctara [IMAGE] [MARKERS.txt ...]\n"
-      "Count objects on a picture by hand with coloured markers.\n"
-      "\n"
-      "IMAGE (JPEG or BMP) is opened as File > Open image opens it; each\n"
-      "MARKERS.txt is then imported, in the order given, as File > Import\n"
-      "markers from text imports it. Relative names are taken from the\n"
-      "current folder.\n"
-      "\n"
-      "Options:\n"
-      "  -h, --help     show this help and exit\n"
-      "  -v, --version  show the version and exit\n"
-      "  --             end of options: the names after it may start with '-'\n");
+             "Usage: punctara [IMAGE] [MARKERS.txt ...]\n"
+             "Count objects on a picture by hand with coloured markers.\n"
+             "\n"
+             "IMAGE (") +
+         QString::fromStdString(FormatNamesForPeople()) +
+         QStringLiteral(
+             ") is opened as File > Open image opens it;\n"
+             "each MARKERS.txt is then imported, in the order given, as\n"
+             "File > Import markers from text imports it. Relative names are\n"
+             "taken from the current folder.\n"
+             "\n"
+             "Options:\n"
+             "  -h, --help     show this help and exit\n"
+             "  -v, --version  show the version and exit\n"
+             "  --             end of options: the names after it may start with '-'\n");
 }
 
-QString VersionText() { return QStringLiteral("Punctara 1.2a\n"); }
+QString VersionText() { return QStringLiteral("Punctara ") + QString::fromLatin1(kProgramVersion) + QLatin1Char('\n'); }
 
 int AnswerWithoutWindow(const CommandLine& line) {
   switch (line.What) {

@@ -21,6 +21,7 @@
 
 #include "ABOUT.h"
 #include "DeferredClose.h"
+#include "FileKinds.h"
 #include "Fonts.h"
 #include "MessageSink.h"
 #include "PanelStatusBar.h"
@@ -82,13 +83,6 @@ QIcon ClearGlyph() {
   return icon;
 }
 
-const QString kOpenPictureFilter = QStringLiteral(
-    "All files (*.*)|*.*|All supported formats (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|"
-    "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp");
-const QString kMaskFilter = QStringLiteral("All files (*.*)|*.*|Bitmaps (*.bmp)|*.bmp");
-const QString kSavePictureFilter =
-    QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
-const QString kMarkerBitmapFilter = QStringLiteral("Windows Bitmap (*.bmp)|*.bmp");
 const QString kTextFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
 }  // namespace
 
@@ -114,12 +108,12 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   document_.SetFileWait(FileWait::Refused);
 
   OpenPictureDialog = {
-      FileDialogSettings::Mode::Open, QStringLiteral("Open image"), kOpenPictureFilter, 2, {}, false, {}};
+      FileDialogSettings::Mode::Open, QStringLiteral("Open image"), OpenPictureFilter(), 2, {}, false, {}};
   SavePictureDialog = {FileDialogSettings::Mode::Save,
                        QStringLiteral("Save image"),
-                       kSavePictureFilter,
+                       SavePictureFilter(),
                        1,
-                       QStringLiteral("bmp"),
+                       SavePictureDefaultExt(),
                        true,
                        {}};
   OpenDialog = {FileDialogSettings::Mode::Open,
@@ -562,7 +556,7 @@ void TForm1::OpenImageFile(const QString& fileName) {
 }
 
 void TForm1::FileOpenMaskItemClick() {
-  DialogOverride mask(OpenPictureDialog, QStringLiteral("Open mask bitmap"), kMaskFilter);
+  DialogOverride mask(OpenPictureDialog, QStringLiteral("Open mask bitmap"), MaskFilter());
   if (!Execute(OpenPictureDialog, dialogs_)) return;
   OpenMaskFile(OpenPictureDialog.FileName);
 }
@@ -578,7 +572,7 @@ void TForm1::FileSaveBitmap1Execute() {
 }
 
 void TForm1::FileSaveMaskItemClick() {
-  DialogOverride markerBitmap(SavePictureDialog, QStringLiteral("Save markers as a bitmap"), kMarkerBitmapFilter);
+  DialogOverride markerBitmap(SavePictureDialog, QStringLiteral("Save markers as a bitmap"), MarkerBitmapFilter());
   if (!Execute(SavePictureDialog, dialogs_)) return;
   // Only a BMP can hold the marker bitmap: ask again until the name is one.
   std::optional<std::string> problem = MarkerBitmapNameProblem(LocalPath(SavePictureDialog.FileName));

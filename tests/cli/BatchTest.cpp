@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/Error.h"
+#include "common/Version.h"
 #include "image/ImageFiles.h"
 #include "image/Picture.h"
 #include "model/MarkerTable.h"
@@ -367,7 +368,7 @@ TEST_F(Batch, HelpAndVersion) {
 
   const RunResult version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "punctara-batch 1.2a\n");
+  EXPECT_EQ(version.out, std::string("punctara-batch ") + kProgramVersion + "\n");
 }
 
 // Runs the program with standard output on a file that cannot grow (a file

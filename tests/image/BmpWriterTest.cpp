@@ -111,16 +111,6 @@ TEST(BmpWriterTest, RowsGoBottomUpWithZeroPaddingAndZeroFourthBytes) {
   EXPECT_EQ(pixelData("b.bmp"), (Bytes{5, 6, 7, 0, 1, 2, 3, 0}));
 }
 
-TEST(BmpWriterTest, EmptyBitmapWritesZeroBytes) {
-  test::ScratchFolder folder;
-  const std::string path = folder / "empty.bmp";
-  test::WriteBytes(path, {1, 2, 3});
-  WriteBmpFile(path, Bitmap());
-  EXPECT_TRUE(test::ReadBytes(path).empty());
-  WriteBmpFile(path, Bitmap(0, 7, 24));
-  EXPECT_TRUE(test::ReadBytes(path).empty());
-}
-
 TEST(BmpWriterTest, WhatIsReadIsWrittenBackWithTheSamePixels) {
   const struct {
     const char* name;

@@ -215,14 +215,39 @@ TEST(ImageFilesTest, SaveImageBurnsMarkersIntoACopyInTheFormatOfTheKey) {
   EXPECT_EQ(picture.Peek().PixelColour(20, 20), kWhite);
 }
 
-TEST(ImageFilesTest, NothingOpenedSavesZeroBytesInEveryFormat) {
+// With no pixels to save, BMP and JPEG give a 0-byte file; a PNG or TIFF
+// file cannot be empty, so those are refused and the old file stays.
+TEST(ImageFilesTest, EmptyPictureSavesZeroBytesOrIsRefusedByFormat) {
   test::ScratchFolder folder;
   const Marker markers[] = {{0, 0, 20, 20, kRed}};
-  for (const char* name : {"a.bmp", "a.jpg", "a.png", "a.tif"}) {
-    Picture empty;
-    SaveImageFile(folder / name, empty, markers);
-    EXPECT_TRUE(test::ReadBytes(folder / name).empty()) << name;
+  const struct {
+    const char* name;
+    const char* refusal;  // nullptr: a 0-byte file
+  } cases[] = {{"a.bmp", nullptr},
+               {"a.JPG", nullptr},
+               {"a.gif", nullptr},
+               {"a.png", "A PNG file cannot hold an empty picture"},
+               {"a.tif", "A TIFF file cannot hold an empty picture"},
+               {"a.TIFF", "A TIFF file cannot hold an empty picture"}};
+  Picture neverOpened;
+  Picture zeroSized;  // as after opening an empty BMP
+  zeroSized.Assign(Bitmap());
+  for (const Picture* picture : {&neverOpened, &zeroSized}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string path = folder / c.name;
+      test::WriteBytes(path, {1, 2, 3});
+      if (c.refusal) {
+        EXPECT_EQ(MessageOf([&] { SaveImageFile(path, *picture, markers); }), c.refusal);
+        EXPECT_EQ(test::ReadBytes(path), (Bytes{1, 2, 3}));
+      } else {
+        SaveImageFile(path, *picture, markers);
+        EXPECT_TRUE(test::ReadBytes(path).empty());
+      }
+    }
   }
+  // A refused save leaves no temporary file beside the old one.
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.JPG", "a.TIFF", "a.bmp", "a.gif", "a.png", "a.tif"}));
 }
 
 TEST(ImageFilesTest, MarkerBitmapIsWhiteAtTheControlSizeWithTheMarkers) {

@@ -122,14 +122,6 @@ TEST(JpegWriterTest, ReportsTheRowsCompressedAndWritesTheSameFileWithAProgressSi
       900, ".jpg", [&](const std::string& path, ProgressSink* progress) { WriteJpegFile(path, tall, {}, progress); });
 }
 
-TEST(JpegWriterTest, EmptyBitmapWritesZeroBytes) {
-  test::ScratchFolder folder;
-  const std::string path = folder / "empty.jpg";
-  test::WriteBytes(path, {1, 2, 3});
-  WriteJpegFile(path, Bitmap());
-  EXPECT_TRUE(test::ReadBytes(path).empty());
-}
-
 // The failures every writer shares are in WriterFailuresTest.
 TEST(JpegWriterTest, PictureTooWideForJpegKeepsThePreviousFile) {
   test::ScratchFolder folder;

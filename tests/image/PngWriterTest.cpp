@@ -71,16 +71,12 @@ TEST(PngWriterTest, WritesEightBitRgbWithoutInterlaceThatReadsBackExactly) {
   }
 }
 
-TEST(PngWriterTest, ReportsTheRowsWrittenAndEmptyBitmapsWriteZeroBytes) {
+TEST(PngWriterTest, ReportsTheRowsWritten) {
   test::ScratchFolder folder;
   Bitmap tall(30, 700, 24);
   test::ProgressRecorder progress;
   WritePngFile(folder / "tall.png", tall, {}, &progress);
   test::ExpectCompleteReports(progress, 700);
-
-  test::WriteBytes(folder / "empty.png", {1, 2, 3});
-  WritePngFile(folder / "empty.png", Bitmap());
-  EXPECT_TRUE(test::ReadBytes(folder / "empty.png").empty());
 }
 
 }  // namespace

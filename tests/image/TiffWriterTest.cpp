@@ -1,5 +1,5 @@
-// Tests of the TIFF encoder: the tags libtiff reads back (8-bit RGB, LZW,
-// strips of about 8 KB), pixels from every depth, progress, and a failure of
+// Tests of the TIFF encoder: the tags libtiff reads back (8-bit RGB, LZW
+// with horizontal differencing, strips of about 8 KB), pixels from every depth, progress, and a failure of
 // the header patch. The failures every writer shares are in
 // WriterFailuresTest; targets that cannot seek are in SaveTargetKindTest.
 #include "image/TiffWriter.h"
@@ -43,7 +43,7 @@ Bitmap Pattern(std::int32_t width, std::int32_t height, int bpp) {
   return b;
 }
 
-TEST(TiffWriterTest, WritesLzwRgbInStripsOfAboutEightKilobytesThatReadBackExactly) {
+TEST(TiffWriterTest, WritesLzwRgbWithDifferencingInStripsOfAboutEightKilobytesThatReadBackExactly) {
   test::ScratchFolder folder;
   const struct {
     std::int32_t width;
@@ -57,13 +57,14 @@ TEST(TiffWriterTest, WritesLzwRgbInStripsOfAboutEightKilobytesThatReadBackExactl
     WriteTiffFile(path, source);
     TIFF* tif = TIFFOpen(path.c_str(), "r");
     ASSERT_NE(tif, nullptr);
-    std::uint16_t bits = 0, samples = 0, photometric = 0, compression = 0, planar = 0;
+    std::uint16_t bits = 0, samples = 0, photometric = 0, compression = 0, planar = 0, predictor = 0;
     std::uint32_t rowsPerStrip = 0;
     TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
     TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     const bool tiled = TIFFIsTiled(tif);
     TIFFClose(tif);
@@ -71,6 +72,7 @@ TEST(TiffWriterTest, WritesLzwRgbInStripsOfAboutEightKilobytesThatReadBackExactl
     EXPECT_EQ(samples, 3);
     EXPECT_EQ(photometric, PHOTOMETRIC_RGB);
     EXPECT_EQ(compression, COMPRESSION_LZW);
+    EXPECT_EQ(predictor, PREDICTOR_HORIZONTAL);
     EXPECT_EQ(planar, PLANARCONFIG_CONTIG);
     EXPECT_FALSE(tiled);
     EXPECT_EQ(rowsPerStrip, c.rowsPerStrip);
@@ -85,15 +87,16 @@ TEST(TiffWriterTest, WritesLzwRgbInStripsOfAboutEightKilobytesThatReadBackExactl
   }
 }
 
-TEST(TiffWriterTest, ReportsTheRowsWrittenAndEmptyBitmapsWriteZeroBytes) {
+TEST(TiffWriterTest, ReportsTheRowsWrittenAndRefusesABitmapWithoutPixels) {
   test::ScratchFolder folder;
   test::ProgressRecorder progress;
   WriteTiffFile(folder / "tall.tif", Bitmap(30, 700, 24), {}, &progress);
   test::ExpectCompleteReports(progress, 700);
 
-  test::WriteBytes(folder / "empty.tif", {1, 2, 3});
-  WriteTiffFile(folder / "empty.tif", Bitmap());
-  EXPECT_TRUE(test::ReadBytes(folder / "empty.tif").empty());
+  test::WriteBytes(folder / "old.tif", {1, 2, 3});
+  EXPECT_EQ(MessageOf([&] { WriteTiffFile(folder / "old.tif", Bitmap()); }),
+            "Cannot write TIFF image: the picture has no pixels");
+  EXPECT_EQ(test::ReadBytes(folder / "old.tif"), (Bytes{1, 2, 3}));
 }
 
 // libtiff patches the header's offset of the directory last, after the

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # --help and --version answer without a display (as over ssh), and an unknown
 # option prints the usage on standard error with exit status 2.
-# Usage: punctara_options.sh <path to the built punctara>
+# Usage: punctara_options.sh <path to the built punctara> <the version it is built as>
 set -uo pipefail
-program=${1:?usage: $0 <punctara binary>}
+program=${1:?usage: $0 <punctara binary> <version>}
+version=${2:?usage: $0 <punctara binary> <version>}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 out=$scratch/out err=$scratch/err
@@ -16,7 +17,7 @@ run() { env -i PATH="$PATH" HOME="${HOME:-/tmp}" "$program" "$@" >"$out" 2>"$err
 run --version
 status=$?
 [[ $status == 0 ]] || fail "--version exit status $status: $(cat "$err")"
-[[ $(cat "$out") == "Punctara 1.2a" ]] || fail "--version printed '$(cat "$out")'"
+[[ $(cat "$out") == "Punctara $version" ]] || fail "--version printed '$(cat "$out")'"
 [[ ! -s $err ]] || fail "--version wrote to stderr: $(cat "$err")"
 
 for option in --help -h; do

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "QtApp.h"
+#include "common/Version.h"
 
 namespace punctara {
 namespace {
@@ -54,7 +55,7 @@ class AboutBoxTest : public ::testing::Test {
 TEST_F(AboutBoxTest, ShowsTheFourteenLinesInItsFixedLayout) {
   const QStringList lines = box.Memo1->toPlainText().split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 14);
-  EXPECT_EQ(lines[0], QString::fromUtf8("Punctara 1.2a, версия от 23.03.2011"));
+  EXPECT_EQ(lines[0], QStringLiteral("Punctara %1, версия от 23.03.2011").arg(QLatin1String(kProgramVersion)));
   EXPECT_FALSE(lines[1].isEmpty());
   for (int empty : {2, 5, 8, 11}) EXPECT_TRUE(lines[empty].isEmpty()) << empty;
   for (int goesOn : {3, 6, 9, 12}) EXPECT_TRUE(lines[goesOn].endsWith(QLatin1Char(' '))) << goesOn;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/Version.h"
+#include "image/ImageFormat.h"
+
 namespace punctara {
 namespace {
 
@@ -62,7 +65,7 @@ TEST(CommandLineTest, AnswersHelpVersionAndMistakesWithTheirExitStatus) {
   EXPECT_EQ(AnswerWithoutWindow(ParseCommandLine({"a.jpg"}, "/")), -1);
   testing::internal::CaptureStdout();
   EXPECT_EQ(AnswerWithoutWindow(ParseCommandLine({"--version"}, "/")), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Punctara 1.2a\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("Punctara ") + kProgramVersion + "\n");
   testing::internal::CaptureStdout();
   EXPECT_EQ(AnswerWithoutWindow(ParseCommandLine({"--help"}, "/")), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), CommandLineUsage().toStdString());
@@ -72,6 +75,20 @@ TEST(CommandLineTest, AnswersHelpVersionAndMistakesWithTheirExitStatus) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "punctara: unknown option '--bogus'\n" + CommandLineUsage().toStdString());
+}
+
+// The help text names every format Open image reads, so users of the command
+// line learn what IMAGE may be.
+TEST(CommandLineTest, HelpNamesEveryReadableFormat) {
+  const QString usage = CommandLineUsage();
+  for (const ImageFormatEntry& format : ImageFormats()) {
+    if (format.Readable) {
+      EXPECT_TRUE(usage.contains(QString::fromLatin1(format.Name.data(), static_cast<qsizetype>(format.Name.size()))))
+          << format.Name;
+    }
+  }
+  // No line runs past a terminal's 80 columns.
+  for (const QString& line : usage.split(QLatin1Char('\n'))) EXPECT_LE(line.size(), 79) << line.toStdString();
 }
 
 }  // namespace

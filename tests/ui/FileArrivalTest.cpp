@@ -24,6 +24,9 @@
 #include "UiTestDoubles.h"
 #include "Unit1.h"
 #include "image/BmpWriter.h"
+#include "image/ImageFormat.h"
+#include "image/PngWriter.h"
+#include "image/TiffWriter.h"
 
 namespace punctara {
 namespace {
@@ -162,6 +165,43 @@ TEST_F(FileArrivalTest, DropsPlanOnlyLocalImagesMarkerFilesAndShiftedBitmaps) {
     EXPECT_EQ(plan->Image, c.image) << c.name;
     EXPECT_EQ(plan->Mask, c.mask) << c.name;
     EXPECT_EQ(plan->MarkerFiles, c.markers) << c.name;
+  }
+}
+
+// Every extension of a readable format is taken as the image in any case;
+// a mask only as one of the formats laid as masks.
+TEST_F(FileArrivalTest, DropsTakeEveryReadableExtensionOfTheFormatTable) {
+  for (const ImageFormatEntry& format : ImageFormats()) {
+    for (std::string_view extension : format.Extensions) {
+      for (const QString& name :
+           {QStringLiteral("/p/a") + QString::fromLatin1(extension.data(), extension.size()),
+            QStringLiteral("/p/A") + QString::fromLatin1(extension.data(), extension.size()).toUpper()}) {
+        const std::optional<FileSet> plan = PlanDrop({QUrl::fromLocalFile(name)}, false);
+        EXPECT_EQ(plan.has_value(), format.Readable) << name.toStdString();
+        if (plan) {
+          EXPECT_EQ(plan->Image, name);
+        }
+        EXPECT_EQ(PlanDrop({QUrl::fromLocalFile(name)}, true).has_value(), format.Mask) << name.toStdString();
+      }
+    }
+  }
+}
+
+TEST_F(FileArrivalTest, DroppedPngAndTiffOpen) {
+  const struct {
+    const char* name;
+    void (*write)(const std::string&, const Bitmap&, const SafeFileSeam&, ProgressSink*);
+  } cases[] = {{"drop.png", &WritePngFile}, {"drop.TIFF", &WriteTiffFile}};
+  int width = 30;
+  for (const auto& c : cases) {
+    const QString path = Path(QString::fromLatin1(c.name));
+    c.write(QFile::encodeName(path).toStdString(), Bitmap::Filled(width, 20, 24, 0x336699), {}, nullptr);
+    ASSERT_TRUE(Drop({path})) << c.name;
+    EXPECT_EQ(form->windowTitle(), path + QStringLiteral(" - Punctara"));
+    EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, width);
+    EXPECT_EQ(form->Image1Picture().Peek().PixelColour(3, 3), 0x336699u);
+    EXPECT_TRUE(messages.shown.empty()) << c.name;
+    width += 10;
   }
 }
 

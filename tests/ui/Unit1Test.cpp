@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "ABOUT.h"
+#include "FileKinds.h"
 #include "PanelStatusBar.h"
 #include "QtApp.h"
 #include "ScrollBox.h"
@@ -338,11 +339,10 @@ TEST_F(TForm1Test, ShortcutsRunTheirCommandsWithoutTheMenuWhereverTheFocusIs) {
 }
 
 TEST_F(TForm1Test, EachCommandRunsItsDialogWithItsSettings) {
-  const QString pictures = QStringLiteral(
-      "All files (*.*)|*.*|All supported formats (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|"
-      "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp");
-  const QString saves =
-      QStringLiteral("Windows Bitmap (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
+  // The filters' texts come from the format table (FileKindsTest holds them
+  // against it); here each dialog must carry its own.
+  const QString pictures = OpenPictureFilter();
+  const QString saves = SavePictureFilter();
   const QString texts = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
   using Mode = FileDialogSettings::Mode;
   struct Case {
@@ -356,16 +356,10 @@ TEST_F(TForm1Test, EachCommandRunsItsDialogWithItsSettings) {
   };
   const Case cases[] = {
       {form->FileOpenItem, Mode::Open, QStringLiteral("Open image"), pictures, 2, {}, false},
-      {form->FileOpenMaskItem,
-       Mode::Open,
-       QStringLiteral("Open mask bitmap"),
-       QStringLiteral("All files (*.*)|*.*|Bitmaps (*.bmp)|*.bmp"),
-       2,
-       {},
-       false},
+      {form->FileOpenMaskItem, Mode::Open, QStringLiteral("Open mask bitmap"), MaskFilter(), 2, {}, false},
       {form->FileSaveBitmapItem, Mode::Save, QStringLiteral("Save image"), saves, 1, QStringLiteral("bmp"), true},
-      {form->FileSaveMaskItem, Mode::Save, QStringLiteral("Save markers as a bitmap"),
-       QStringLiteral("Windows Bitmap (*.bmp)|*.bmp"), 1, QStringLiteral("bmp"), true},
+      {form->FileSaveMaskItem, Mode::Save, QStringLiteral("Save markers as a bitmap"), MarkerBitmapFilter(), 1,
+       QStringLiteral("bmp"), true},
       {form->FileOpenTextFile, Mode::Open, QStringLiteral("Import markers from a text file"), texts, 1,
        QStringLiteral("txt"), false},
       {form->FileSaveTextFile, Mode::Save, QStringLiteral("Export markers to a text file"), texts, 1,
