@@ -125,6 +125,9 @@ void PointerController::Move(ButtonState buttons, ViewPoint point) {
   if (target.Kind == CaptureKind::Marker && buttons.Left) DragMarker(target.Position, x, y);
 }
 
+// A move with no button held reads out and drags nothing.
+void PointerController::ViewMoved(ViewPoint point) { Move(ButtonState{}, point); }
+
 void PointerController::Release(MouseButton button, ViewPoint point) {
   const Target target = CurrentTarget(point);
   const bool endsCapture = capture_ != CaptureKind::None && button == MouseButton::Left;

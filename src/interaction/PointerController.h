@@ -86,6 +86,9 @@ class PointerController {
   void Press(MouseButton button, ViewPoint point);
   void Move(ButtonState buttons, ViewPoint point);
   void Release(MouseButton button, ViewPoint point);
+  // The view scrolled or zoomed under a pointer that stayed at `point`: the
+  // readout follows the pixel now under it; nothing is dragged.
+  void ViewMoved(ViewPoint point);
   // Rotation in eighths of a degree; positive is away from the user.
   void Wheel(std::int32_t angleDelta);
 

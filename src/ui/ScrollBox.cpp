@@ -143,12 +143,21 @@ QPoint ScrollBox::ScrollPosition() const { return {horizontalScrollBar()->value(
 
 void ScrollBox::SetCommandRunner(CommandRunner runner) { runner_ = std::move(runner); }
 
-ImageRect ScrollBox::VisibleImageRect() const {
-  const QPoint origin = ImageOrigin();
-  return {-origin.x(), -origin.y(), viewport()->width(), viewport()->height()};
+ScreenRect ScrollBox::VisibleScreenRect() const {
+  const QPoint scroll = ScrollPosition();
+  return {scroll.x(), scroll.y(), viewport()->width(), viewport()->height()};
 }
 
-void ScrollBox::Reveal(const RevealPlan& plan) {
+ImageRect ScrollBox::VisibleImageRect() const {
+  const ScreenRect screen = VisibleScreenRect();
+  if (screen.Width <= 0 || screen.Height <= 0) return {zoom_.ImageOf(screen.Left), zoom_.ImageOf(screen.Top), 0, 0};
+  const std::int64_t left = zoom_.ImageOf(screen.Left), top = zoom_.ImageOf(screen.Top);
+  return {left, top, zoom_.ImageOf(screen.Left + screen.Width - 1) + 1 - left,
+          zoom_.ImageOf(screen.Top + screen.Height - 1) + 1 - top};
+}
+
+void ScrollBox::Reveal(std::span<const Marker> changed) {
+  const RevealPlan plan = PlanReveal(changed, zoom_, VisibleScreenRect());
   if (plan.Scroll) {
     const auto to = [](QScrollBar* bar, std::int64_t centre, int visible) {
       bar->setValue(static_cast<int>(std::clamp<std::int64_t>(centre - visible / 2, bar->minimum(), bar->maximum())));
@@ -272,15 +281,24 @@ void ScrollBox::PrepareAfterPaint() {
   });
 }
 
+QRect ScrollBox::OutlineRect(const Marker& m) const {
+  // The ring keeps this gap from the marker's pixels.
+  constexpr std::int64_t kGap = 3;
+  const ScreenRect square = ScreenSquareOf(m, zoom_);
+  const QPoint scroll = ScrollPosition();
+  // Far outside the view the ring is limited to a range Qt can draw; the part
+  // that shows stays where it is.
+  const auto clamp = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -(1 << 24), 1 << 24)); };
+  const int left = clamp(square.Left - scroll.x() - kGap), top = clamp(square.Top - scroll.y() - kGap);
+  const int right = clamp(square.Left + square.Width - scroll.x() + kGap);
+  const int bottom = clamp(square.Top + square.Height - scroll.y() + kGap);
+  return {left, top, right - left, bottom - top};
+}
+
 void ScrollBox::PaintOutlines(QPainter& painter) {
   // A white ring inside a black one shows on any picture.
-  constexpr int kGap = 3;
-  const QPoint origin = ImageOrigin();
   for (const Marker& m : outlined_) {
-    const int side = std::max(m.Width, 1);
-    const QRectF square(origin.x() + static_cast<qreal>(m.Width > 0 ? m.Left : CentreX(m)) - kGap,
-                        origin.y() + static_cast<qreal>(m.Height > 0 ? m.Top : CentreY(m)) - kGap, side + 2 * kGap,
-                        side + 2 * kGap);
+    const QRectF square = OutlineRect(m);
     painter.setPen(QPen(Qt::black, 4));
     painter.drawRect(square);
     painter.setPen(QPen(Qt::white, 2));
@@ -445,7 +463,7 @@ void ScrollBox::SetZoom(const Zoom& zoom, QPoint anchor) {
   horizontalScrollBar()->setValue(ClampToInt(x));
   verticalScrollBar()->setValue(ClampToInt(y));
   viewport()->update();
-  UpdateCursor(viewport()->mapFromGlobal(QCursor::pos()));
+  FollowPointer();
   emit ZoomChanged();
 }
 
@@ -492,7 +510,14 @@ void ScrollBox::resizeEvent(QResizeEvent*) { UpdateExtent(); }
 
 void ScrollBox::scrollContentsBy(int, int) {
   viewport()->update();
-  RefreshCursor();
+  FollowPointer();
+}
+
+void ScrollBox::FollowPointer() {
+  const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+  UpdateCursor(at);
+  // A pointer over a window in front of the view reads nothing out.
+  if (viewport()->underMouse()) Run([&] { controller_->ViewMoved({at.x(), at.y()}); });
 }
 
 }  // namespace punctara

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "document/Document.h"
@@ -46,11 +47,14 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   void SetCommandRunner(CommandRunner runner);
   // Ends any pointer capture held by the image, a marker or the view.
   void CancelCapture();
-  // The part of the picture the viewport shows, in image coordinates.
+  // The image pixels the viewport shows, at the present zoom.
   ImageRect VisibleImageRect() const;
-  // Scrolls as planned and outlines the planned markers for a moment. The
-  // outline is drawn on the screen only, never into the picture.
-  void Reveal(const RevealPlan& plan);
+  // The part of the zoomed content the viewport shows, in screen pixels.
+  ScreenRect VisibleScreenRect() const;
+  // Brings markers an undo or redo changed into view if none of them shows,
+  // and outlines them for a moment. The outline is drawn on the screen only,
+  // never into the picture.
+  void Reveal(std::span<const Marker> changed);
   // The markers outlined at present.
   const std::vector<Marker>& Outlined() const { return outlined_; }
   static constexpr int kOutlineMs = 700;
@@ -97,6 +101,9 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
 
   // Outlines, on the screen only, the markers an undo or redo changed.
   void PaintOutlines(QPainter& painter);
+  // Where the outline of a marker is drawn, in view coordinates: around the
+  // screen pixels its square covers at the present zoom.
+  QRect OutlineRect(const Marker& m) const;
   // DocumentObserver: the pointer state machine learns first, then the
   // scroll range and the screen follow.
   void DocumentChanged(const DocumentChange& change) override;
@@ -110,6 +117,9 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // Space held down: a left drag pans the view instead of pointing.
   bool Panning() const { return panFrom_.has_value(); }
   void UpdateCursor(QPoint viewPoint);
+  // The view moved under the pointer (a zoom or a scroll): the cursor and
+  // the readout follow what is under it now, before the mouse moves again.
+  void FollowPointer();
   // Posts the making of the reduced copies the picture's change left due.
   void PrepareAfterPaint();
 

@@ -30,7 +30,6 @@
 #include "SpinEdit.h"
 #include "WheelToFocus.h"
 #include "WorkProgress.h"
-#include "interaction/RevealPlan.h"
 #include "recovery/RecoveryStore.h"
 
 namespace punctara {
@@ -595,7 +594,7 @@ void TForm1::RevealEffect(const StepEffect& effect) {
   const std::span<const Marker> changed =
       effect.Count > 0 ? document_.Markers().Markers().subspan(static_cast<std::size_t>(effect.First - 1), effect.Count)
                        : effect.Removed;
-  ScrollBox1->Reveal(PlanReveal(changed, ScrollBox1->VisibleImageRect()));
+  ScrollBox1->Reveal(changed);
 }
 
 void TForm1::EditUndo1Execute() { RevealEffect(document_.Undo()); }
