@@ -141,7 +141,10 @@ QPoint ScrollBox::ImageOrigin() const { return -ScrollPosition(); }
 
 QPoint ScrollBox::ScrollPosition() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
 
-void ScrollBox::SetCommandRunner(CommandRunner runner) { runner_ = std::move(runner); }
+void ScrollBox::SetCommandRunner(CommandRunner runner, CommandRunner joiner) {
+  runner_ = std::move(runner);
+  joiner_ = std::move(joiner);
+}
 
 ScreenRect ScrollBox::VisibleScreenRect() const {
   const QPoint scroll = ScrollPosition();
@@ -219,9 +222,9 @@ void ScrollBox::UpdateExtent() {
   setUp(verticalScrollBar(), content.Height, visible.height());
 }
 
-void ScrollBox::Run(const std::function<void()>& work) {
-  if (runner_) {
-    runner_(work);
+void ScrollBox::Run(const CommandRunner& runner, const std::function<void()>& work) {
+  if (runner) {
+    runner(work);
     return;
   }
   try {
@@ -517,7 +520,7 @@ void ScrollBox::FollowPointer() {
   const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
   UpdateCursor(at);
   // A pointer over a window in front of the view reads nothing out.
-  if (viewport()->underMouse()) Run([&] { controller_->ViewMoved({at.x(), at.y()}); });
+  if (viewport()->underMouse()) Join([&] { controller_->ViewMoved({at.x(), at.y()}); });
 }
 
 }  // namespace punctara

@@ -44,7 +44,12 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   ImageExtent Image1Extent() const { return document_.Image1Extent(); }
   // View coordinates of the image's top-left corner (Image1.Left, Image1.Top).
   QPoint ImageOrigin() const;
-  void SetCommandRunner(CommandRunner runner);
+  // `runner` runs the handling of a mouse event as a command of its own;
+  // `joiner` runs what a change of the view brings about (the readout
+  // following a zoom or a scroll) as part of the command that changed the
+  // view, or as one of its own when none runs. A command in progress refuses
+  // a second one, so work of the first kind would be lost there.
+  void SetCommandRunner(CommandRunner runner, CommandRunner joiner = {});
   // Ends any pointer capture held by the image, a marker or the view.
   void CancelCapture();
   // The image pixels the viewport shows, at the present zoom.
@@ -108,7 +113,9 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // scroll range and the screen follow.
   void DocumentChanged(const DocumentChange& change) override;
   void UpdateExtent();
-  void Run(const std::function<void()>& work);
+  void Run(const std::function<void()>& work) { Run(runner_, work); }
+  void Join(const std::function<void()>& work) { Run(joiner_, work); }
+  void Run(const CommandRunner& runner, const std::function<void()>& work);
   // The scroll position as a point.
   QPoint ScrollPosition() const;
   // Wheel with Control (zoom about the pointer) or Shift (scroll across).
@@ -125,6 +132,7 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
 
   Document& document_;
   CommandRunner runner_;
+  CommandRunner joiner_;
   std::unique_ptr<Host> host_;
   std::unique_ptr<PointerController> controller_;
   MarkerReach reach_;  // how far the markers reach, for the scroll range

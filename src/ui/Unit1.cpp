@@ -145,7 +145,8 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   ScrollBox1 = new ScrollBox(document_, client);
   ScrollBox1->setFont(SystemFont());
   ScrollBox1->setMinimumSize(0, 0);
-  ScrollBox1->SetCommandRunner([this](const std::function<void()>& work) { RunCommand(work); });
+  ScrollBox1->SetCommandRunner([this](const std::function<void()>& work) { RunCommand(work); },
+                               [this](const std::function<void()>& work) { guard_.RunOrJoin(work); });
   guard_.SetCancelCapture([this] { ScrollBox1->CancelCapture(); });
   BuildStatusBar();
   recovery_ = new RecoverySchedule(DefaultRecoveryFolder(), document_, this);

@@ -420,8 +420,11 @@ TEST_F(ZoomNavigationTest, UndoAndRedoRevealTheChangeAtEveryZoom) {
   const Case cases[] = {{Zoom(1, 8), 40}, {Zoom(1, 4), 20}, {Zoom(1, 1), 20}, {Zoom(4, 1), 20}, {Zoom(32, 1), 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoom.Percent());
+    // The ring of the step before goes first, or it would hide this one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->Outlined().empty(); }, 2000));
     box->SetZoom(c.zoom);
     form->Doc().ResizeMarkers(c.size);
+    QApplication::processEvents();  // the scroll bars the zoom needs take their room
     // The marker's place in the middle of the view, as far as the range goes.
     box->horizontalScrollBar()->setValue(static_cast<int>(c.zoom.ScreenOf(kX)) - View()->width() / 2);
     box->verticalScrollBar()->setValue(static_cast<int>(c.zoom.ScreenOf(kY)) - View()->height() / 2);
@@ -437,10 +440,11 @@ TEST_F(ZoomNavigationTest, UndoAndRedoRevealTheChangeAtEveryZoom) {
     const QRect ring = Differing(before, ringed);
     ASSERT_FALSE(marker.isEmpty());
     ASSERT_FALSE(ring.isEmpty());
-    // Around the marker's pixels, close to them, and leaving them to be seen.
-    EXPECT_TRUE(ring.adjusted(1, 1, -1, -1).contains(marker))
-        << "ring " << ring.x() << "," << ring.y() << " " << ring.width() << "x" << ring.height();
-    EXPECT_TRUE(marker.adjusted(-8, -8, 8, 8).contains(ring));
+    // Around the marker's pixels, leaving them to be seen, and close to them:
+    // a few pixels off its square, whose first image pixel is not painted.
+    const int close = 8 + static_cast<int>(c.zoom.ScreenOf(1));
+    EXPECT_TRUE(ring.adjusted(1, 1, -1, -1).contains(marker));
+    EXPECT_TRUE(marker.adjusted(-close, -close, close, close).contains(ring));
     EXPECT_TRUE(Differing(before.copy(marker), ringed.copy(marker)).isEmpty());
 
     // Out of view: the redo scrolls to the marker. The pointer rests in the
