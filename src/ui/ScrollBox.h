@@ -11,15 +11,17 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
+#include "SpacePan.h"
+#include "ViewCursor.h"
 #include "document/Document.h"
 #include "image/MarkerRaster.h"
 #include "image/MarkerReach.h"
 #include "image/Zoom.h"
 #include "image/ZoomedView.h"
+#include "interaction/NotchAccumulator.h"
 #include "interaction/RevealPlan.h"
 
 class QPainter;
@@ -75,7 +77,7 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // The largest zoom at which the image and its markers fit the view without
   // scroll bars.
   Zoom FitZoom() const;
-  // The current class changed: the pointer over the picture shows its colour.
+  // The current class or Space changed: the pointer shows what it means now.
   void RefreshCursor();
 
  signals:
@@ -121,8 +123,6 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // Wheel with Control (zoom about the pointer) or Shift (scroll across).
   void ZoomWheel(const QWheelEvent* event);
   void HorizontalWheel(int delta);
-  // Space held down: a left drag pans the view instead of pointing.
-  bool Panning() const { return panFrom_.has_value(); }
   void UpdateCursor(QPoint viewPoint);
   // The view moved under the pointer (a zoom or a scroll): the cursor and
   // the readout follow what is under it now, before the mouse moves again.
@@ -141,14 +141,14 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
 
   Zoom zoom_;
   ZoomedView zoomed_;
-  bool copiesDue_ = false;            // the picture changed and has not been painted since
-  bool preparing_ = false;            // making its reduced copies is posted for after the paint
-  std::int64_t zoomWheel_ = 0;        // Control + wheel rotation not yet turned into steps
-  std::int64_t horizontalWheel_ = 0;  // Shift + wheel rotation not yet scrolled
-  bool spaceHeld_ = false;
-  std::optional<QPoint> panFrom_;  // where a pan started, global, with the scroll position then
-  QPoint panScroll_;
-  int cursorClass_ = -2;  // the cursor shown: -1 the ordinary arrow, or a class ordinal
+  bool copiesDue_ = false;  // the picture changed and has not been painted since
+  bool preparing_ = false;  // making its reduced copies is posted for after the paint
+  // Control + wheel: a turn the other way starts afresh, so reversing the
+  // zoom never waits for the rest of a notch.
+  NotchAccumulator zoomWheel_{NotchAccumulator::OnReversal::Drop};
+  NotchAccumulator horizontalWheel_;  // Shift + wheel
+  SpacePan pan_;
+  ShownCursor cursor_;
   std::vector<Marker> outlined_;
   QTimer outlineTimer_;
 };
