@@ -19,7 +19,9 @@ constexpr std::int32_t kViewHeight = 393;
 struct BenchHost : PointerHost {
   ViewPoint origin{-1700, -1300};
   ReadoutTexts readout;
-  ViewPoint ImageOrigin() const override { return origin; }
+  ImagePoint ImagePointAt(ViewPoint p) const override {
+    return {std::int64_t{p.X} - origin.X, std::int64_t{p.Y} - origin.Y};
+  }
   ImageExtent Image1Extent() const override { return {kPictureWidth, kPictureHeight}; }
   ImageExtent ViewSize() const override { return {kViewWidth, kViewHeight}; }
   MarkerClass CurrentClass() const override { return MarkerClass::R; }

@@ -11,7 +11,6 @@ namespace punctara {
 
 namespace {
 
-constexpr std::int32_t kWheelDelta = 120;
 constexpr std::int32_t kWheelStep = 5;
 
 std::int32_t Saturate32(std::int64_t v) {
@@ -125,6 +124,9 @@ void PointerController::Move(ButtonState buttons, ViewPoint point) {
   if (target.Kind == CaptureKind::Marker && buttons.Left) DragMarker(target.Position, x, y);
 }
 
+// A move with no button held reads out and drags nothing.
+void PointerController::ViewMoved(ViewPoint point) { Move(ButtonState{}, point); }
+
 void PointerController::Release(MouseButton button, ViewPoint point) {
   const Target target = CurrentTarget(point);
   const bool endsCapture = capture_ != CaptureKind::None && button == MouseButton::Left;
@@ -177,11 +179,9 @@ void PointerController::Wheel(std::int32_t angleDelta) {
   // the rotation: one notch of 120 scrolls twice by 5 pixels.
   for (int pass = 0; pass < 2; ++pass) {
     if (!host_.HasFocus()) return;
-    wheelAccumulator_ += angleDelta;
     // Steps in one direction, each limited to the scroll range, add up to one
     // step of their sum, so a burst of notches is applied at once.
-    const std::int64_t notches = wheelAccumulator_ / kWheelDelta;
-    wheelAccumulator_ -= notches * kWheelDelta;
+    const std::int64_t notches = wheel_.Add(angleDelta);
     if (notches != 0)
       host_.SetVertScrollPosition(Saturate32(std::int64_t{host_.VertScrollPosition()} - notches * kWheelStep));
   }

@@ -10,6 +10,7 @@
 #include "image/Picture.h"
 #include "interaction/MarkerEditor.h"
 #include "interaction/MarkerHitIndex.h"
+#include "interaction/NotchAccumulator.h"
 #include "model/MarkerTable.h"
 
 namespace punctara {
@@ -48,14 +49,9 @@ struct ReadoutTexts {
 class PointerHost {
  public:
   virtual ~PointerHost() = default;
-  // View coordinates of the image's top-left corner: minus the scroll position.
-  virtual ViewPoint ImageOrigin() const = 0;
-  // The image pixel shown at a view point. Unzoomed, the point minus the
-  // image origin; a zoomed view maps it through its zoom.
-  virtual ImagePoint ImagePointAt(ViewPoint point) const {
-    const ViewPoint origin = ImageOrigin();
-    return {std::int64_t{point.X} - origin.X, std::int64_t{point.Y} - origin.Y};
-  }
+  // The image pixel shown at a view point: the point plus the scroll
+  // position, mapped through the view's zoom.
+  virtual ImagePoint ImagePointAt(ViewPoint point) const = 0;
   // Image1.Width x Image1.Height.
   virtual ImageExtent Image1Extent() const = 0;
   // Size of the visible part of the view; points outside it reach no child.
@@ -86,6 +82,9 @@ class PointerController {
   void Press(MouseButton button, ViewPoint point);
   void Move(ButtonState buttons, ViewPoint point);
   void Release(MouseButton button, ViewPoint point);
+  // The view scrolled or zoomed under a pointer that stayed at `point`: the
+  // readout follows the pixel now under it; nothing is dragged.
+  void ViewMoved(ViewPoint point);
   // Rotation in eighths of a degree; positive is away from the user.
   void Wheel(std::int32_t angleDelta);
 
@@ -130,7 +129,7 @@ class PointerController {
   std::int32_t dragOffsetY_ = 0;
   CaptureKind capture_ = CaptureKind::None;
   std::int32_t capturePosition_ = 0;
-  std::int64_t wheelAccumulator_ = 0;
+  NotchAccumulator wheel_;
 };
 
 }  // namespace punctara

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -27,35 +26,8 @@ namespace {
 
 int ClampToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT_MAX)); }
 
-constexpr std::int32_t kWheelDelta = 120;
 // Shift + wheel scrolls across as far per notch as the wheel scrolls down.
 constexpr int kHorizontalWheelStep = 10;
-// Cursors besides the class crosshairs (which use the class ordinals).
-constexpr int kArrowCursor = -1;
-constexpr int kOpenHandCursor = 10;
-constexpr int kClosedHandCursor = 11;
-
-// A small crosshair in a class colour with a light rim, so that it shows on
-// dark and light pictures alike; its centre pixel is left open so the pixel
-// under it stays visible.
-QCursor ClassCrosshair(MarkerClass cls) {
-  constexpr int kSize = 17, kMid = 8, kGap = 2;
-  const Colour c = ClassColour(cls);
-  QPixmap pixmap(kSize, kSize);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  const auto arms = [&](const QColor& colour, int width) {
-    p.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(QPointF(0, kMid + 0.5), QPointF(kMid - kGap + 1, kMid + 0.5));
-    p.drawLine(QPointF(kMid + kGap, kMid + 0.5), QPointF(kSize, kMid + 0.5));
-    p.drawLine(QPointF(kMid + 0.5, 0), QPointF(kMid + 0.5, kMid - kGap + 1));
-    p.drawLine(QPointF(kMid + 0.5, kMid + kGap), QPointF(kMid + 0.5, kSize));
-  };
-  arms(QColor(255, 255, 255, 200), 3);
-  arms(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), 1);
-  p.end();
-  return QCursor(pixmap, kMid, kMid);
-}
 
 bool ButtonOf(Qt::MouseButton qtButton, MouseButton& button) {
   switch (qtButton) {
@@ -78,10 +50,6 @@ class ScrollBox::Host : public PointerHost {
  public:
   explicit Host(ScrollBox& box) : box_(box) {}
 
-  ViewPoint ImageOrigin() const override {
-    const QPoint origin = box_.ImageOrigin();
-    return {origin.x(), origin.y()};
-  }
   ImagePoint ImagePointAt(ViewPoint point) const override {
     const QPoint scroll = box_.ScrollPosition();
     return {box_.zoom_.ImageOf(std::int64_t{point.X} + scroll.x()),
@@ -111,7 +79,8 @@ ScrollBox::ScrollBox(Document& document, QWidget* parent)
     : QAbstractScrollArea(parent),
       document_(document),
       host_(std::make_unique<Host>(*this)),
-      controller_(std::make_unique<PointerController>(document.Markers(), document.Image1Picture(), *host_, document)) {
+      controller_(std::make_unique<PointerController>(document.Markers(), document.Image1Picture(), *host_, document)),
+      cursor_(viewport()) {
   // A tab stop; a click takes the focus only through the pointer rules (a
   // press on the image or a marker), not on the uncovered part of the view.
   setFocusPolicy(Qt::TabFocus);
@@ -141,14 +110,26 @@ QPoint ScrollBox::ImageOrigin() const { return -ScrollPosition(); }
 
 QPoint ScrollBox::ScrollPosition() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
 
-void ScrollBox::SetCommandRunner(CommandRunner runner) { runner_ = std::move(runner); }
-
-ImageRect ScrollBox::VisibleImageRect() const {
-  const QPoint origin = ImageOrigin();
-  return {-origin.x(), -origin.y(), viewport()->width(), viewport()->height()};
+void ScrollBox::SetCommandRunner(CommandRunner runner, CommandRunner joiner) {
+  runner_ = std::move(runner);
+  joiner_ = std::move(joiner);
 }
 
-void ScrollBox::Reveal(const RevealPlan& plan) {
+ScreenRect ScrollBox::VisibleScreenRect() const {
+  const QPoint scroll = ScrollPosition();
+  return {scroll.x(), scroll.y(), viewport()->width(), viewport()->height()};
+}
+
+ImageRect ScrollBox::VisibleImageRect() const {
+  const ScreenRect screen = VisibleScreenRect();
+  if (screen.Width <= 0 || screen.Height <= 0) return {zoom_.ImageOf(screen.Left), zoom_.ImageOf(screen.Top), 0, 0};
+  const std::int64_t left = zoom_.ImageOf(screen.Left), top = zoom_.ImageOf(screen.Top);
+  return {left, top, zoom_.ImageOf(screen.Left + screen.Width - 1) + 1 - left,
+          zoom_.ImageOf(screen.Top + screen.Height - 1) + 1 - top};
+}
+
+void ScrollBox::Reveal(std::span<const Marker> changed) {
+  const RevealPlan plan = PlanReveal(changed, zoom_, VisibleScreenRect());
   if (plan.Scroll) {
     const auto to = [](QScrollBar* bar, std::int64_t centre, int visible) {
       bar->setValue(static_cast<int>(std::clamp<std::int64_t>(centre - visible / 2, bar->minimum(), bar->maximum())));
@@ -210,9 +191,9 @@ void ScrollBox::UpdateExtent() {
   setUp(verticalScrollBar(), content.Height, visible.height());
 }
 
-void ScrollBox::Run(const std::function<void()>& work) {
-  if (runner_) {
-    runner_(work);
+void ScrollBox::Run(const CommandRunner& runner, const std::function<void()>& work) {
+  if (runner) {
+    runner(work);
     return;
   }
   try {
@@ -272,15 +253,24 @@ void ScrollBox::PrepareAfterPaint() {
   });
 }
 
+QRect ScrollBox::OutlineRect(const Marker& m) const {
+  // The ring keeps this gap from the marker's pixels.
+  constexpr std::int64_t kGap = 3;
+  const ScreenRect square = ScreenSquareOf(m, zoom_);
+  const QPoint scroll = ScrollPosition();
+  // Far outside the view the ring is limited to a range Qt can draw; the part
+  // that shows stays where it is.
+  const auto clamp = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -(1 << 24), 1 << 24)); };
+  const int left = clamp(square.Left - scroll.x() - kGap), top = clamp(square.Top - scroll.y() - kGap);
+  const int right = clamp(square.Left + square.Width - scroll.x() + kGap);
+  const int bottom = clamp(square.Top + square.Height - scroll.y() + kGap);
+  return {left, top, right - left, bottom - top};
+}
+
 void ScrollBox::PaintOutlines(QPainter& painter) {
   // A white ring inside a black one shows on any picture.
-  constexpr int kGap = 3;
-  const QPoint origin = ImageOrigin();
   for (const Marker& m : outlined_) {
-    const int side = std::max(m.Width, 1);
-    const QRectF square(origin.x() + static_cast<qreal>(m.Width > 0 ? m.Left : CentreX(m)) - kGap,
-                        origin.y() + static_cast<qreal>(m.Height > 0 ? m.Top : CentreY(m)) - kGap, side + 2 * kGap,
-                        side + 2 * kGap);
+    const QRectF square = OutlineRect(m);
     painter.setPen(QPen(Qt::black, 4));
     painter.drawRect(square);
     painter.setPen(QPen(Qt::white, 2));
@@ -300,13 +290,12 @@ void ScrollBox::RenderFrame(const RasterTarget& frame, Colour background) {
 
 void ScrollBox::mousePressEvent(QMouseEvent* event) {
   event->accept();
-  if (Panning()) return;
+  if (pan_.Dragging()) return;
   // With Space held, a left press grabs the view instead of pointing, unless
   // a left press already holds the pointer.
-  if (spaceHeld_ && event->button() == Qt::LeftButton &&
+  if (pan_.SpaceHeld() && event->button() == Qt::LeftButton &&
       controller_->Capture() == PointerController::CaptureKind::None) {
-    panFrom_ = event->globalPosition().toPoint();
-    panScroll_ = ScrollPosition();
+    pan_.Grab(event->globalPosition().toPoint(), ScrollPosition());
     UpdateCursor(event->position().toPoint());
     return;
   }
@@ -319,10 +308,10 @@ void ScrollBox::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(even
 
 void ScrollBox::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
-  if (Panning()) {
-    const QPoint moved = event->globalPosition().toPoint() - *panFrom_;
-    horizontalScrollBar()->setValue(panScroll_.x() - moved.x());
-    verticalScrollBar()->setValue(panScroll_.y() - moved.y());
+  if (pan_.Dragging()) {
+    const QPoint scroll = pan_.ScrollFor(event->globalPosition().toPoint());
+    horizontalScrollBar()->setValue(scroll.x());
+    verticalScrollBar()->setValue(scroll.y());
     return;
   }
   ButtonState held;
@@ -335,9 +324,9 @@ void ScrollBox::mouseMoveEvent(QMouseEvent* event) {
 
 void ScrollBox::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  if (Panning()) {
+  if (pan_.Dragging()) {
     if (event->button() == Qt::LeftButton) {
-      panFrom_.reset();
+      pan_.Release();
       UpdateCursor(event->position().toPoint());
     }
     return;
@@ -364,12 +353,7 @@ void ScrollBox::wheelEvent(QWheelEvent* event) {
 
 void ScrollBox::ZoomWheel(const QWheelEvent* event) {
   if (!hasFocus()) return;
-  const int delta = event->angleDelta().y();
-  // A turn the other way drops what was left of the last direction.
-  if ((delta > 0 && zoomWheel_ < 0) || (delta < 0 && zoomWheel_ > 0)) zoomWheel_ = 0;
-  zoomWheel_ += delta;
-  const std::int64_t notches = zoomWheel_ / kWheelDelta;
-  zoomWheel_ -= notches * kWheelDelta;
+  const std::int64_t notches = zoomWheel_.Add(event->angleDelta().y());
   if (notches == 0) return;
   // Keep the image point under the pointer, wherever over the view it is.
   const QRect view = viewport()->rect();
@@ -381,10 +365,8 @@ void ScrollBox::ZoomWheel(const QWheelEvent* event) {
 }
 
 void ScrollBox::HorizontalWheel(int delta) {
-  if (!hasFocus() || delta == 0) return;
-  horizontalWheel_ += delta;
-  const std::int64_t notches = horizontalWheel_ / kWheelDelta;
-  horizontalWheel_ -= notches * kWheelDelta;
+  if (!hasFocus()) return;
+  const std::int64_t notches = horizontalWheel_.Add(delta);
   if (notches != 0)
     horizontalScrollBar()->setValue(
         ClampToInt(std::int64_t{horizontalScrollBar()->value()} - notches * kHorizontalWheelStep));
@@ -399,8 +381,8 @@ void ScrollBox::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
       case Qt::Key_Space:
         if (!event->isAutoRepeat()) {
-          spaceHeld_ = true;
-          UpdateCursor(viewport()->mapFromGlobal(QCursor::pos()));
+          pan_.SetSpaceHeld(true);
+          RefreshCursor();
         }
         return;
       case Qt::Key_Left: across->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
@@ -419,8 +401,8 @@ void ScrollBox::keyPressEvent(QKeyEvent* event) {
 
 void ScrollBox::keyReleaseEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
-    spaceHeld_ = false;
-    UpdateCursor(viewport()->mapFromGlobal(QCursor::pos()));
+    pan_.SetSpaceHeld(false);
+    RefreshCursor();
     return;
   }
   QWidget::keyReleaseEvent(event);
@@ -428,7 +410,7 @@ void ScrollBox::keyReleaseEvent(QKeyEvent* event) {
 
 void ScrollBox::focusOutEvent(QFocusEvent* event) {
   // The release of a Space held while the focus leaves never comes here.
-  spaceHeld_ = false;
+  pan_.SetSpaceHeld(false);
   QAbstractScrollArea::focusOutEvent(event);
 }
 
@@ -445,7 +427,7 @@ void ScrollBox::SetZoom(const Zoom& zoom, QPoint anchor) {
   horizontalScrollBar()->setValue(ClampToInt(x));
   verticalScrollBar()->setValue(ClampToInt(y));
   viewport()->update();
-  UpdateCursor(viewport()->mapFromGlobal(QCursor::pos()));
+  FollowPointer();
   emit ZoomChanged();
 }
 
@@ -458,26 +440,13 @@ Zoom ScrollBox::FitZoom() const {
 void ScrollBox::RefreshCursor() { UpdateCursor(viewport()->mapFromGlobal(QCursor::pos())); }
 
 void ScrollBox::UpdateCursor(QPoint viewPoint) {
-  int wanted = kArrowCursor;
-  if (Panning()) {
-    wanted = kClosedHandCursor;
-  } else if (spaceHeld_) {
-    wanted = kOpenHandCursor;
-  } else if (viewport()->rect().contains(viewPoint)) {
-    const QPoint scroll = ScrollPosition();
-    const std::int64_t x = zoom_.ImageOf(std::int64_t{viewPoint.x()} + scroll.x());
-    const std::int64_t y = zoom_.ImageOf(std::int64_t{viewPoint.y()} + scroll.y());
+  bool overPicture = false;
+  if (viewport()->rect().contains(viewPoint)) {
+    const ImagePoint at = host_->ImagePointAt({viewPoint.x(), viewPoint.y()});
     const ImageExtent image = Image1Extent();
-    if (x >= 0 && y >= 0 && x < image.Width && y < image.Height) wanted = static_cast<int>(document_.CurrentClass());
+    overPicture = at.X >= 0 && at.Y >= 0 && at.X < image.Width && at.Y < image.Height;
   }
-  if (wanted == cursorClass_) return;
-  cursorClass_ = wanted;
-  switch (wanted) {
-    case kArrowCursor: viewport()->unsetCursor(); break;
-    case kOpenHandCursor: viewport()->setCursor(Qt::OpenHandCursor); break;
-    case kClosedHandCursor: viewport()->setCursor(Qt::ClosedHandCursor); break;
-    default: viewport()->setCursor(ClassCrosshair(static_cast<MarkerClass>(wanted))); break;
-  }
+  cursor_.Show(ChooseCursor(pan_.Current(), overPicture, document_.CurrentClass()));
 }
 
 bool ScrollBox::eventFilter(QObject* watched, QEvent* event) {
@@ -492,7 +461,14 @@ void ScrollBox::resizeEvent(QResizeEvent*) { UpdateExtent(); }
 
 void ScrollBox::scrollContentsBy(int, int) {
   viewport()->update();
-  RefreshCursor();
+  FollowPointer();
+}
+
+void ScrollBox::FollowPointer() {
+  const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+  UpdateCursor(at);
+  // A pointer over a window in front of the view reads nothing out.
+  if (viewport()->underMouse()) Join([&] { controller_->ViewMoved({at.x(), at.y()}); });
 }
 
 }  // namespace punctara

@@ -11,14 +11,17 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <span>
 #include <vector>
 
+#include "SpacePan.h"
+#include "ViewCursor.h"
 #include "document/Document.h"
 #include "image/MarkerRaster.h"
 #include "image/MarkerReach.h"
 #include "image/Zoom.h"
 #include "image/ZoomedView.h"
+#include "interaction/NotchAccumulator.h"
 #include "interaction/RevealPlan.h"
 
 class QPainter;
@@ -43,14 +46,22 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   ImageExtent Image1Extent() const { return document_.Image1Extent(); }
   // View coordinates of the image's top-left corner (Image1.Left, Image1.Top).
   QPoint ImageOrigin() const;
-  void SetCommandRunner(CommandRunner runner);
+  // `runner` runs the handling of a mouse event as a command of its own;
+  // `joiner` runs what a change of the view brings about (the readout
+  // following a zoom or a scroll) as part of the command that changed the
+  // view, or as one of its own when none runs. A command in progress refuses
+  // a second one, so work of the first kind would be lost there.
+  void SetCommandRunner(CommandRunner runner, CommandRunner joiner = {});
   // Ends any pointer capture held by the image, a marker or the view.
   void CancelCapture();
-  // The part of the picture the viewport shows, in image coordinates.
+  // The image pixels the viewport shows, at the present zoom.
   ImageRect VisibleImageRect() const;
-  // Scrolls as planned and outlines the planned markers for a moment. The
-  // outline is drawn on the screen only, never into the picture.
-  void Reveal(const RevealPlan& plan);
+  // The part of the zoomed content the viewport shows, in screen pixels.
+  ScreenRect VisibleScreenRect() const;
+  // Brings markers an undo or redo changed into view if none of them shows,
+  // and outlines them for a moment. The outline is drawn on the screen only,
+  // never into the picture.
+  void Reveal(std::span<const Marker> changed);
   // The markers outlined at present.
   const std::vector<Marker>& Outlined() const { return outlined_; }
   static constexpr int kOutlineMs = 700;
@@ -66,7 +77,7 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // The largest zoom at which the image and its markers fit the view without
   // scroll bars.
   Zoom FitZoom() const;
-  // The current class changed: the pointer over the picture shows its colour.
+  // The current class or Space changed: the pointer shows what it means now.
   void RefreshCursor();
 
  signals:
@@ -97,24 +108,31 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
 
   // Outlines, on the screen only, the markers an undo or redo changed.
   void PaintOutlines(QPainter& painter);
+  // Where the outline of a marker is drawn, in view coordinates: around the
+  // screen pixels its square covers at the present zoom.
+  QRect OutlineRect(const Marker& m) const;
   // DocumentObserver: the pointer state machine learns first, then the
   // scroll range and the screen follow.
   void DocumentChanged(const DocumentChange& change) override;
   void UpdateExtent();
-  void Run(const std::function<void()>& work);
+  void Run(const std::function<void()>& work) { Run(runner_, work); }
+  void Join(const std::function<void()>& work) { Run(joiner_, work); }
+  void Run(const CommandRunner& runner, const std::function<void()>& work);
   // The scroll position as a point.
   QPoint ScrollPosition() const;
   // Wheel with Control (zoom about the pointer) or Shift (scroll across).
   void ZoomWheel(const QWheelEvent* event);
   void HorizontalWheel(int delta);
-  // Space held down: a left drag pans the view instead of pointing.
-  bool Panning() const { return panFrom_.has_value(); }
   void UpdateCursor(QPoint viewPoint);
+  // The view moved under the pointer (a zoom or a scroll): the cursor and
+  // the readout follow what is under it now, before the mouse moves again.
+  void FollowPointer();
   // Posts the making of the reduced copies the picture's change left due.
   void PrepareAfterPaint();
 
   Document& document_;
   CommandRunner runner_;
+  CommandRunner joiner_;
   std::unique_ptr<Host> host_;
   std::unique_ptr<PointerController> controller_;
   MarkerReach reach_;  // how far the markers reach, for the scroll range
@@ -123,14 +141,14 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
 
   Zoom zoom_;
   ZoomedView zoomed_;
-  bool copiesDue_ = false;            // the picture changed and has not been painted since
-  bool preparing_ = false;            // making its reduced copies is posted for after the paint
-  std::int64_t zoomWheel_ = 0;        // Control + wheel rotation not yet turned into steps
-  std::int64_t horizontalWheel_ = 0;  // Shift + wheel rotation not yet scrolled
-  bool spaceHeld_ = false;
-  std::optional<QPoint> panFrom_;  // where a pan started, global, with the scroll position then
-  QPoint panScroll_;
-  int cursorClass_ = -2;  // the cursor shown: -1 the ordinary arrow, or a class ordinal
+  bool copiesDue_ = false;  // the picture changed and has not been painted since
+  bool preparing_ = false;  // making its reduced copies is posted for after the paint
+  // Control + wheel: a turn the other way starts afresh, so reversing the
+  // zoom never waits for the rest of a notch.
+  NotchAccumulator zoomWheel_{NotchAccumulator::OnReversal::Drop};
+  NotchAccumulator horizontalWheel_;  // Shift + wheel
+  SpacePan pan_;
+  ShownCursor cursor_;
   std::vector<Marker> outlined_;
   QTimer outlineTimer_;
 };

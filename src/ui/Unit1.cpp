@@ -32,7 +32,6 @@
 #include "SpinEdit.h"
 #include "WheelToFocus.h"
 #include "WorkProgress.h"
-#include "interaction/RevealPlan.h"
 #include "recovery/RecoveryStore.h"
 
 namespace punctara {
@@ -143,7 +142,8 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   ScrollBox1 = new ScrollBox(document_, client);
   ScrollBox1->setFont(SystemFont());
   ScrollBox1->setMinimumSize(0, 0);
-  ScrollBox1->SetCommandRunner([this](const std::function<void()>& work) { RunCommand(work); });
+  ScrollBox1->SetCommandRunner([this](const std::function<void()>& work) { RunCommand(work); },
+                               [this](const std::function<void()>& work) { guard_.RunOrJoin(work); });
   guard_.SetCancelCapture([this] { ScrollBox1->CancelCapture(); });
   BuildStatusBar();
   recovery_ = new RecoverySchedule(DefaultRecoveryFolder(), document_, this);
@@ -606,7 +606,7 @@ void TForm1::RevealEffect(const StepEffect& effect) {
   const std::span<const Marker> changed =
       effect.Count > 0 ? document_.Markers().Markers().subspan(static_cast<std::size_t>(effect.First - 1), effect.Count)
                        : effect.Removed;
-  ScrollBox1->Reveal(PlanReveal(changed, ScrollBox1->VisibleImageRect()));
+  ScrollBox1->Reveal(changed);
 }
 
 void TForm1::EditUndo1Execute() { RevealEffect(document_.Undo()); }

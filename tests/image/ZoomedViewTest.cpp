@@ -130,47 +130,58 @@ TEST(ZoomedView, IntegerZoomReplicatesTheSavedImage) {
 }
 
 // Below 100 % each screen pixel is the mean of the picture's pixels under it.
+// Without reduced copies (making them ran out of memory) a screen pixel
+// filters the picture's own pixels, many of them below 1/3.
 TEST(ZoomedView, ReductionIsABoxFilterOfThePicture) {
   const std::int32_t width = 203, height = 151;  // odd, so the copies have ragged edges
-  for (int bits : {24, 32}) {
-    const Bitmap picture = Gradient(width, height, bits);
-    for (const Zoom& zoom : {Zoom(1, 2), Zoom(2, 3), Zoom(1, 3), Zoom(1, 4), Zoom(1, 6), Zoom(1, 8), Zoom(3, 20)}) {
-      Frame frame(80, 60);
-      ZoomedView view;
-      MarkerRaster raster;
-      view.Render(frame.Target(), picture, {}, zoom, 3, 1, kGrey, raster);
-      const double n = static_cast<double>(zoom.Numerator()), d = static_cast<double>(zoom.Denominator());
-      int worst = 0;
-      for (std::int32_t y = 0; y < frame.Height; ++y)
-        for (std::int32_t x = 0; x < frame.Width; ++x) {
-          // The screen pixel's footprint in image coordinates, clipped to the picture.
-          const double x0 = (x + 3) * d / n, x1 = std::min<double>((x + 4) * d / n, width);
-          const double y0 = (y + 1) * d / n, y1 = std::min<double>((y + 2) * d / n, height);
-          if (zoom.ImageOf(x + 3) >= width || zoom.ImageOf(y + 1) >= height) {
-            EXPECT_EQ(frame.At(x, y), ScreenPixelOf(kGrey));
-            continue;
-          }
-          double sum[3] = {0, 0, 0}, area = 0;
-          for (auto iy = static_cast<std::int32_t>(y0); iy < y1; ++iy)
-            for (auto ix = static_cast<std::int32_t>(x0); ix < x1; ++ix) {
-              const double w = (std::min<double>(ix + 1, x1) - std::max<double>(ix, x0)) *
-                               (std::min<double>(iy + 1, y1) - std::max<double>(iy, y0));
-              const std::uint8_t* p = picture.Row(iy) + ix * (bits / 8);
-              for (int c = 0; c < 3; ++c) sum[c] += w * p[c];
-              area += w;
-            }
-          const std::uint32_t got = frame.At(x, y);
-          for (int c = 0; c < 3; ++c) {
-            const int expected = static_cast<int>(std::lround(sum[c] / area));
-            const int channel = static_cast<int>((got >> (8 * c)) & 0xFF);
-            worst = std::max(worst, std::abs(channel - expected));
-          }
+  for (const bool withCopies : {true, false})
+    for (int bits : {24, 32}) {
+      const Bitmap picture = Gradient(width, height, bits);
+      for (const Zoom& zoom : {Zoom(1, 2), Zoom(2, 3), Zoom(1, 3), Zoom(1, 4), Zoom(1, 6), Zoom(1, 8), Zoom(3, 20)}) {
+        Frame frame(80, 60);
+        if (withCopies) {
+          ZoomedView view;
+          MarkerRaster raster;
+          view.Render(frame.Target(), picture, {}, zoom, 3, 1, kGrey, raster);
+        } else {
+          ReducedCopies none;
+          none.Build(Bitmap());  // tried, and left without a level
+          ZoomedPicture().Draw(frame.Target(), picture, none, zoom, 3, 1, ZoomAxis(zoom, 3, frame.Width),
+                               ZoomAxis(zoom, 1, frame.Height), ScreenPixelOf(kGrey));
         }
-      // A footprint of whole pixels of a copy is exact up to the rounding of
-      // each halving; a fractional one is blended from the copy's pixels.
-      EXPECT_LE(worst, zoom == Zoom(1, 2) ? 0 : 2) << zoom.Percent() << "% " << bits << " bits";
+        const double n = static_cast<double>(zoom.Numerator()), d = static_cast<double>(zoom.Denominator());
+        int worst = 0;
+        for (std::int32_t y = 0; y < frame.Height; ++y)
+          for (std::int32_t x = 0; x < frame.Width; ++x) {
+            // The screen pixel's footprint in image coordinates, clipped to the picture.
+            const double x0 = (x + 3) * d / n, x1 = std::min<double>((x + 4) * d / n, width);
+            const double y0 = (y + 1) * d / n, y1 = std::min<double>((y + 2) * d / n, height);
+            if (zoom.ImageOf(x + 3) >= width || zoom.ImageOf(y + 1) >= height) {
+              EXPECT_EQ(frame.At(x, y), ScreenPixelOf(kGrey));
+              continue;
+            }
+            double sum[3] = {0, 0, 0}, area = 0;
+            for (auto iy = static_cast<std::int32_t>(y0); iy < y1; ++iy)
+              for (auto ix = static_cast<std::int32_t>(x0); ix < x1; ++ix) {
+                const double w = (std::min<double>(ix + 1, x1) - std::max<double>(ix, x0)) *
+                                 (std::min<double>(iy + 1, y1) - std::max<double>(iy, y0));
+                const std::uint8_t* p = picture.Row(iy) + ix * (bits / 8);
+                for (int c = 0; c < 3; ++c) sum[c] += w * p[c];
+                area += w;
+              }
+            const std::uint32_t got = frame.At(x, y);
+            for (int c = 0; c < 3; ++c) {
+              const int expected = static_cast<int>(std::lround(sum[c] / area));
+              const int channel = static_cast<int>((got >> (8 * c)) & 0xFF);
+              worst = std::max(worst, std::abs(channel - expected));
+            }
+          }
+        // A footprint of whole pixels of a copy is exact up to the rounding of
+        // each halving; a fractional one is blended from the copy's pixels.
+        EXPECT_LE(worst, zoom == Zoom(1, 2) ? 0 : 2)
+            << zoom.Percent() << "% " << bits << " bits" << (withCopies ? "" : ", no copies");
+      }
     }
-  }
 }
 
 TEST(ZoomedView, UniformPictureStaysUniformAtEveryReduction) {

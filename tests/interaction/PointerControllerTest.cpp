@@ -31,7 +31,6 @@ struct FakeHost : PointerHost {
   std::vector<std::int32_t> vertCalls;
   Zoom zoom;  // with the origin as minus the scroll position
 
-  ViewPoint ImageOrigin() const override { return origin; }
   ImagePoint ImagePointAt(ViewPoint p) const override {
     return {zoom.ImageOf(std::int64_t{p.X} - origin.X), zoom.ImageOf(std::int64_t{p.Y} - origin.Y)};
   }

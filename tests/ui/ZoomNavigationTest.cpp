@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +17,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "PanelStatusBar.h"
@@ -35,6 +39,15 @@ Colour ColourOf(QRgb rgb) {
   return static_cast<Colour>(qRed(rgb)) | static_cast<Colour>(qGreen(rgb)) << 8 | static_cast<Colour>(qBlue(rgb)) << 16;
 }
 
+// The bounding box of the pixels that differ between two grabs of the view.
+QRect Differing(const QImage& a, const QImage& b) {
+  QRect box;
+  for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
 class ZoomNavigationTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,7 +58,11 @@ class ZoomNavigationTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     box = form->ScrollBox1;
   }
-  void TearDown() override { form.reset(); }
+  void TearDown() override {
+    form.reset();
+    // Later tests read the pointer's position too.
+    QCursor::setPos(pointerBefore);
+  }
 
   void ShowPicture(std::int32_t width, std::int32_t height) {
     form->Doc().ReplacePicture(test::PatternPicture(width, height));
@@ -68,6 +85,15 @@ class ZoomNavigationTest : public ::testing::Test {
     return Panel(4);
   }
 
+  // Rests the pointer over the view at `at` without any button, as a user who
+  // only looks.
+  void RestPointer(QPoint at) {
+    QCursor::setPos(View()->mapToGlobal(at));
+    QApplication::processEvents();
+  }
+  QImage Grab() const { return View()->grab().toImage(); }
+
+  const QPoint pointerBefore = QCursor::pos();
   QTemporaryDir dir;
   test::ScriptedDialogs dialogs;
   test::RecordingMessages messages;
@@ -377,6 +403,100 @@ TEST_F(ZoomNavigationTest, EveryOpenImageStartsAtActualSize) {
   dialogs.Cancel();
   form->FileOpen1Execute();
   EXPECT_EQ(box->CurrentZoom(), Zoom(2, 3));
+}
+
+// Undo and redo find the change in what the screen shows at every zoom: a
+// change in view leaves the view where it is and is ringed around its own
+// screen pixels; one out of view is scrolled to, and the readout of a pointer
+// resting over the view follows the scroll.
+TEST_F(ZoomNavigationTest, UndoAndRedoRevealTheChangeAtEveryZoom) {
+  ShowPicture(300, 16000);
+  box->setFocus();
+  constexpr std::int32_t kX = 150, kY = 11000;
+  struct Case {
+    Zoom zoom;
+    std::int32_t size;  // a marker a few screen pixels across, and all of it in view
+  };
+  const Case cases[] = {{Zoom(1, 8), 40}, {Zoom(1, 4), 20}, {Zoom(1, 1), 20}, {Zoom(4, 1), 20}, {Zoom(32, 1), 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zoom.Percent());
+    // The ring of the step before goes first, or it would hide this one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->Outlined().empty(); }, 2000));
+    box->SetZoom(c.zoom);
+    form->Doc().ResizeMarkers(c.size);
+    QApplication::processEvents();  // the scroll bars the zoom needs take their room
+    // The marker's place in the middle of the view, as far as the range goes.
+    box->horizontalScrollBar()->setValue(static_cast<int>(c.zoom.ScreenOf(kX)) - View()->width() / 2);
+    box->verticalScrollBar()->setValue(static_cast<int>(c.zoom.ScreenOf(kY)) - View()->height() / 2);
+    const QImage before = Grab();
+    form->Doc().AddMarker(MarkerClass::R, kX, kY);
+    const QImage placed = Grab();
+    const QPoint origin = box->ImageOrigin();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(Markers().Count(), 0);
+    EXPECT_EQ(box->ImageOrigin(), origin);
+    const QImage ringed = Grab();
+    const QRect marker = Differing(before, placed);
+    const QRect ring = Differing(before, ringed);
+    ASSERT_FALSE(marker.isEmpty());
+    ASSERT_FALSE(ring.isEmpty());
+    // Around the marker's pixels, leaving them to be seen, and close to them:
+    // a few pixels off its square, whose first image pixel is not painted.
+    const int close = 8 + static_cast<int>(c.zoom.ScreenOf(1));
+    EXPECT_TRUE(ring.adjusted(1, 1, -1, -1).contains(marker));
+    EXPECT_TRUE(marker.adjusted(-close, -close, close, close).contains(ring));
+    EXPECT_TRUE(Differing(before.copy(marker), ringed.copy(marker)).isEmpty());
+
+    // Out of view: the redo scrolls to the marker. The pointer rests in the
+    // middle row, over the marker's column.
+    box->verticalScrollBar()->setValue(0);
+    const QPoint rest(static_cast<int>(c.zoom.ScreenOf(kX)) - box->horizontalScrollBar()->value(),
+                      View()->height() / 2);
+    RestPointer(rest);
+    const QString resting = Panel(4);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(Markers().Count(), 1);
+    const QString readout = Panel(4);
+    EXPECT_NE(readout, resting);
+    const QStringList at = readout.split(QLatin1Char(','));
+    ASSERT_EQ(at.size(), 2);
+    // The pixel under the pointer is the marker's centre, within a screen pixel.
+    const std::int64_t slack = c.zoom.Denominator();
+    EXPECT_LE(std::abs(at[0].toLongLong() - kX), slack);
+    EXPECT_LE(std::abs(at[1].toLongLong() - kY), slack);
+    EXPECT_EQ(PixelAt(rest), readout);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+  }
+}
+
+// The readout shows the pixel under a pointer that stays still while the view
+// zooms or scrolls beneath it, not the one it showed before.
+TEST_F(ZoomNavigationTest, TheReadoutFollowsTheViewUnderAStillPointer) {
+  ShowPicture(3000, 3000);
+  box->setFocus();
+  const QPoint at(200, 150);
+  RestPointer(at);
+  ASSERT_EQ(Panel(4), QStringLiteral("200,150"));
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      // From the top-left corner the range keeps the view from zooming about the pointer.
+      {"Control + wheel", [&] { Wheel(at, -120, Qt::ControlModifier); }},
+      {"Control + plus, about the middle", [&] { Key(Qt::Key_Plus, Qt::ControlModifier); }},
+      {"wheel", [&] { Wheel(at, -120, Qt::NoModifier); }},
+      {"Shift + wheel", [&] { Wheel(at, -120, Qt::ShiftModifier); }},
+      {"End", [&] { Key(Qt::Key_End); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const QString before = Panel(4);
+    step.change();
+    const QString after = Panel(4);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, PixelAt(at));
+  }
 }
 
 }  // namespace
