@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <type_traits>
 
 #include "image/ExtensionKey.h"
 #include "image/ImageFiles.h"
@@ -14,32 +16,38 @@ bool DocumentChange::CountersChanged() const {
   return std::any_of(Counters.begin(), Counters.end(), [](bool c) { return c; });
 }
 
-// Brackets one command: what changes inside it, nested commands included, is
-// reported once when the outermost command ends, by failure too.
-class Document::Command {
- public:
-  explicit Command(Document& document) : document_(document), uncaught_(std::uncaught_exceptions()) {
-    ++document_.depth_;
-  }
-  ~Command() noexcept(false) {
-    if (--document_.depth_ != 0) return;
-    if (std::uncaught_exceptions() > uncaught_) {
-      try {
-        document_.Notify();
-      } catch (...) {
-        // The failure already on its way is the one to report.
-      }
+template <typename Body>
+auto Document::RunCommand(Body&& body) -> std::invoke_result_t<Body&> {
+  using Result = std::invoke_result_t<Body&>;
+  ++depth_;
+  // The command's failure is held while the bracket closes and thrown again
+  // after it: the report is made by ordinary code, which may throw in turn,
+  // never by a destructor during unwinding.
+  std::exception_ptr failure;
+  std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> result;
+  try {
+    if constexpr (std::is_void_v<Result>) {
+      body();
     } else {
-      document_.Notify();
+      result.emplace(body());
     }
+  } catch (...) {
+    failure = std::current_exception();
   }
-  Command(const Command&) = delete;
-  Command& operator=(const Command&) = delete;
-
- private:
-  Document& document_;
-  int uncaught_;
-};
+  const bool outermost = --depth_ == 0;
+  if (failure) {
+    if (outermost) {
+      try {
+        Notify();
+      } catch (...) {
+        // The command's own failure is the one to report.
+      }
+    }
+    std::rethrow_exception(failure);
+  }
+  if (outermost) Notify();
+  if constexpr (!std::is_void_v<Result>) return std::move(*result);
+}
 
 void Document::TableWatch::CounterChanged(MarkerClass cls, std::uint16_t) {
   document_.pending_.Counters[static_cast<std::size_t>(Ordinal(cls))] = true;
@@ -146,45 +154,50 @@ void Document::BeforeDiscard() {
 }
 
 void Document::OpenImage(const std::string& path, ProgressSink* progress) {
-  Command command(*this);
-  OpenImageInto(picture_, path, progress);
-  PictureInstalled();
-  // Undo puts the markers back onto the new picture, limited to it.
-  BeforeDiscard();
-  imageName_ = path;
-  undoable_.ClearMarkers(StepKind::OpenImage);
-  NoteMarkers(1, kToEnd);
+  RunCommand([&] {
+    OpenImageInto(picture_, path, progress);
+    PictureInstalled();
+    // Undo puts the markers back onto the new picture, limited to it.
+    BeforeDiscard();
+    imageName_ = path;
+    undoable_.ClearMarkers(StepKind::OpenImage);
+    NoteMarkers(1, kToEnd);
+  });
 }
 
 bool Document::OpenMask(const std::string& path, ProgressSink* progress) {
-  Command command(*this);
-  if (!OpenMaskInto(picture_, image1_, path, progress)) return false;
-  PictureInstalled();
-  return true;
+  return RunCommand([&] {
+    if (!OpenMaskInto(picture_, image1_, path, progress)) return false;
+    PictureInstalled();
+    return true;
+  });
 }
 
 void Document::ReplacePicture(Bitmap bitmap) {
-  Command command(*this);
-  picture_.Assign(std::move(bitmap));
-  PictureInstalled();
+  RunCommand([&] {
+    picture_.Assign(std::move(bitmap));
+    PictureInstalled();
+  });
 }
 
 void Document::ImportMarkers(const std::string& path, ProgressSink* progress) {
-  Command command(*this);
-  BeforeDiscard();
-  NoteMarkers(markers_.Count() + 1, kToEnd);
-  undoable_.Import([&] { ReadMarkerTextFile(path, markers_, progress); });
+  RunCommand([&] {
+    BeforeDiscard();
+    NoteMarkers(markers_.Count() + 1, kToEnd);
+    undoable_.Import([&] { ReadMarkerTextFile(path, markers_, progress); });
+  });
 }
 
 void Document::RestoreMarkers(const std::string& path) {
-  Command command(*this);
-  std::vector<Marker> markers;
-  ReadMarkerTextFile(path, [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
-    if (markers.size() < MarkerTable::kCapacity) markers.push_back(PlacedMarker(cls, x, y, markerSize_, image1_));
+  RunCommand([&] {
+    std::vector<Marker> markers;
+    ReadMarkerTextFile(path, [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
+      if (markers.size() < MarkerTable::kCapacity) markers.push_back(PlacedMarker(cls, x, y, markerSize_, image1_));
+    });
+    BeforeDiscard();
+    undoable_.ReplaceAll(std::move(markers), StepKind::RestoreMarkers);
+    NoteMarkers(1, kToEnd);
   });
-  BeforeDiscard();
-  undoable_.ReplaceAll(std::move(markers), StepKind::RestoreMarkers);
-  NoteMarkers(1, kToEnd);
 }
 
 void Document::ExportMarkers(const std::string& path) const { WriteMarkerTextFile(path, markers_); }
@@ -198,49 +211,53 @@ void Document::SaveMarkerBitmap(const std::string& path, ProgressSink* progress)
 }
 
 void Document::ClearMarkers() {
-  Command command(*this);
-  BeforeDiscard();
-  undoable_.ClearMarkers(StepKind::ClearAll);
-  NoteMarkers(1, kToEnd);
+  RunCommand([&] {
+    BeforeDiscard();
+    undoable_.ClearMarkers(StepKind::ClearAll);
+    NoteMarkers(1, kToEnd);
+  });
 }
 
 void Document::ResizeMarkers(std::int32_t size) {
-  Command command(*this);
-  const std::int32_t before = markerSize_;
-  markerSize_ = size;
-  pending_.MarkerSize = pending_.MarkerSize || before != size;
-  undoable_.ResizeMarkers(before, size);
-  NoteMarkers(1, kToEnd);
+  RunCommand([&] {
+    const std::int32_t before = markerSize_;
+    markerSize_ = size;
+    pending_.MarkerSize = pending_.MarkerSize || before != size;
+    undoable_.ResizeMarkers(before, size);
+    NoteMarkers(1, kToEnd);
+  });
 }
 
 void Document::AddMarker(MarkerClass cls, std::int32_t x, std::int32_t y) {
-  Command command(*this);
-  const std::int32_t count = markers_.Count();
-  if (count >= MarkerTable::kCapacity) return;
-  undoable_.AddMarker(cls, x, y);
-  NoteMarkers(count + 1, count + 1);
+  RunCommand([&] {
+    const std::int32_t count = markers_.Count();
+    if (count >= MarkerTable::kCapacity) return;
+    undoable_.AddMarker(cls, x, y);
+    NoteMarkers(count + 1, count + 1);
+  });
 }
 
 void Document::RemoveMarkerAt(std::int32_t position) {
-  Command command(*this);
-  const std::int32_t count = markers_.Count();
-  if (position < 1 || position > count) return;
-  undoable_.RemoveMarkerAt(position);
-  NoteMarkers(position, count);
+  RunCommand([&] {
+    const std::int32_t count = markers_.Count();
+    if (position < 1 || position > count) return;
+    undoable_.RemoveMarkerAt(position);
+    NoteMarkers(position, count);
+  });
 }
 
 void Document::RemoveLastMarker() { RemoveMarkerAt(markers_.Count()); }
 
 void Document::MoveMarker(std::int32_t position, std::int32_t left, std::int32_t top) {
-  Command command(*this);
-  if (position < 1 || position > markers_.Count()) return;
-  undoable_.MoveMarker(position, left, top);
-  NoteMarkers(position, position);
+  RunCommand([&] {
+    if (position < 1 || position > markers_.Count()) return;
+    undoable_.MoveMarker(position, left, top);
+    NoteMarkers(position, position);
+  });
 }
 
 void Document::EndDrag() {
-  Command command(*this);
-  undoable_.EndDrag();
+  RunCommand([&] { undoable_.EndDrag(); });
 }
 
 StepContext Document::HistoryContext() {
@@ -268,19 +285,21 @@ void Document::NoteEffect(const StepEffect& effect, std::int32_t countBefore) {
 }
 
 StepEffect Document::Undo() {
-  Command command(*this);
-  const std::int32_t count = markers_.Count();
-  const StepEffect effect = undoable_.Undo(HistoryContext());
-  NoteEffect(effect, count);
-  return effect;
+  return RunCommand([&] {
+    const std::int32_t count = markers_.Count();
+    const StepEffect effect = undoable_.Undo(HistoryContext());
+    NoteEffect(effect, count);
+    return effect;
+  });
 }
 
 StepEffect Document::Redo() {
-  Command command(*this);
-  const std::int32_t count = markers_.Count();
-  const StepEffect effect = undoable_.Redo(HistoryContext());
-  NoteEffect(effect, count);
-  return effect;
+  return RunCommand([&] {
+    const std::int32_t count = markers_.Count();
+    const StepEffect effect = undoable_.Redo(HistoryContext());
+    NoteEffect(effect, count);
+    return effect;
+  });
 }
 
 std::optional<std::string> MarkerBitmapNameProblem(const std::string& path) {

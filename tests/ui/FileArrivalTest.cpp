@@ -24,6 +24,7 @@
 #include "UiTestDoubles.h"
 #include "Unit1.h"
 #include "image/BmpWriter.h"
+#include "support/FormDocument.h"
 
 namespace punctara {
 namespace {
