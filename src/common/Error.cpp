@@ -1,3 +1,5 @@
+// The failure messages the core throws with, and the one mapping of a failure
+// to the text the user sees.
 #include "common/Error.h"
 
 namespace punctara {

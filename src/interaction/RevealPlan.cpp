@@ -1,3 +1,4 @@
+// Works out where the view scrolls and what it outlines after an undo or redo.
 #include "interaction/RevealPlan.h"
 
 #include <algorithm>

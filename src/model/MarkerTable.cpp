@@ -1,3 +1,5 @@
+// The marker table's edits, its counters, and the log of which slots each
+// change touched.
 #include "model/MarkerTable.h"
 
 #include <algorithm>
