@@ -1,7 +1,7 @@
-// The document: the ordered table of markers and the four class counters.
-// Marker squares are held in image coordinates; only the view adds the image's
-// origin. Every change is reported to an observer, which keeps the counter
-// fields and the screen in step.
+// The marker table: the ordered markers and the four class counters, which
+// the document owns. Marker squares are held in image coordinates; only the
+// view adds the image's origin. Every change is reported to one observer, the
+// document, which passes it on to the counter fields and the screen.
 #pragma once
 
 #include <array>
