@@ -20,23 +20,35 @@
 
 namespace {
 
-// One scratch folder for the whole run, removed when the process ends.
-const std::filesystem::path& Scratch() {
-  static const std::filesystem::path folder = [] {
-    const std::filesystem::path pattern = std::filesystem::temp_directory_path() / "punctara-roundtrip-XXXXXX";
-    std::string name = pattern.string();
+// A scratch folder for one input, removed with this object: libFuzzer ends
+// its process without running exit handlers. It lies in memory where the
+// system offers a memory file system, since every save ends with a flush to
+// the disk.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::error_code ignored;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string name = (base / "punctara-roundtrip-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) {
       std::perror("fuzz_roundtrip: mkdtemp");
       std::abort();
     }
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(Scratch(), ignored);
-    });
-    return std::filesystem::path(name);
-  }();
-  return folder;
-}
+    path_ = name;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 // Reads the input front to back; past its end every byte is 0.
 class Bytes {
@@ -62,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Bytes in(data, size);
   // Small pictures keep four encodes and four decodes an input quick; the
   // odd widths exercise row padding in every writer.
-  const std::int32_t width = 1 + static_cast<std::int32_t>(in.Next16() % 200);
-  const std::int32_t height = 1 + static_cast<std::int32_t>(in.Next16() % 200);
+  const std::int32_t width = 1 + static_cast<std::int32_t>(in.Next16() % 128);
+  const std::int32_t height = 1 + static_cast<std::int32_t>(in.Next16() % 128);
   const int depth = in.Next() & 1 ? 32 : 24;
   const std::int32_t markerSize = 1 + in.Next() % 48;
   const int markerCount = in.Next() % 12;
@@ -98,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool lossless;
   };
   constexpr std::array<Format, 4> kFormats{{{".bmp", true}, {".png", true}, {".tif", true}, {".jpg", false}}};
+  const ScratchFolder scratch;
   for (const Format& format : kFormats) {
-    const std::string path = (Scratch() / (std::string("picture") + format.extension)).string();
+    const std::string path = (scratch / (std::string("picture") + format.extension)).string();
     punctara::Picture back;
     try {
       punctara::SaveImageFile(path, picture, markers);
