@@ -2,6 +2,8 @@
 // to the text the user sees.
 #include "common/Error.h"
 
+#include <utility>
+
 namespace punctara {
 
 std::string ErrorBoxText(const std::string& message) {
@@ -11,7 +13,7 @@ std::string ErrorBoxText(const std::string& message) {
 
 std::optional<std::string> FailureMessage(std::exception_ptr failure) {
   try {
-    std::rethrow_exception(failure);
+    std::rethrow_exception(std::move(failure));
   } catch (const SilentAbort&) {
     return std::nullopt;
   } catch (const std::bad_alloc&) {
