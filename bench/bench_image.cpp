@@ -1,11 +1,12 @@
 // Speed of the image codecs on 24-megapixel pictures (6000 x 4000), each
 // beside the plain file operation it is judged against:
 // - opening a colour JPEG: within 1.10 x `djpeg -dct float` of the same file
-//   (bench/compare_image.sh runs djpeg and reads these figures);
+//   (bench/compare_image.sh times both as whole processes, ours through
+//   punctara-batch);
 // - opening an 8-bit BMP, conversion included: within 2 x reading its bytes
 //   (BM_ReadBmpBytes);
 // - saving as JPEG: within 1.10 x `cjpeg -quality 90 -dct float`
-//   (compare_image.sh);
+//   (compare_image.sh, likewise as whole processes);
 // - saving as BMP: within 1.5 x one write of the same bytes (BM_WriteBytesOnce).
 // The pictures are made here; PUNCTARA_BENCH_JPEG names a JPEG to open and
 // PUNCTARA_BENCH_PICTURE a BMP to save instead (compare_image.sh gives both,

@@ -7,6 +7,7 @@
 
 #include "image/ViewRenderer.h"
 #include "interaction/PointerController.h"
+#include "support/TableEditor.h"
 
 namespace punctara {
 namespace {
@@ -38,7 +39,8 @@ struct Scene {
   BenchHost host;
   MarkerTable table{[this] { return size; }, [] { return ImageExtent{kPictureWidth, kPictureHeight}; }};
   Picture picture;
-  PointerController pointer{table, picture, host};
+  test::TableEditor editor{table};
+  PointerController pointer{table, picture, host, editor};
 
   explicit Scene(bool packedIntoView) {
     picture.Assign(Bitmap(kPictureWidth, kPictureHeight, 24));

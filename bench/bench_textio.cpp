@@ -1,8 +1,9 @@
 // Speed and memory of the marker text file: a full table written and read back,
 // and inputs far larger than the reader's buffer (a 10 MB line; with
 // PUNCTARA_BENCH_HUGE=1 also a 1 GB file of comment lines).
-// Targets: export and import of 65,535 markers under 30 ms each; reading keeps
-// peak memory within 20 MB of where it started however long the input.
+// Goals: export and import of 65,535 markers under 30 ms each; reading keeps
+// peak memory within 20 MB of where it started however long the input
+// (bench/goals.sh prints each figure with met or missed).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>

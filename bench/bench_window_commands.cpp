@@ -7,7 +7,7 @@
 // step < 10 ms, one drag move event < 0.1 ms, a full repaint < 8 ms; Open image
 // of a 24-megapixel colour JPEG within 1.10 x `djpeg -dct float` of the same
 // file (bench/compare_window_open.sh). Compare the CPU column: the whole
-// process's CPU time.
+// process's CPU time; bench/goals.sh prints its median with met or missed.
 //
 // PUNCTARA_BENCH_JPEG names the JPEG to open; without it one is made here.
 #include <benchmark/benchmark.h>

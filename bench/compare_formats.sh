@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Compares punctara-batch's PNG and TIFF codecs with Debian's netpbm and
 # libtiff tools, whole process against whole process, on one generated
-# 24-megapixel picture, as ratios of mean wall time and of mean CPU time
-# (ours / theirs; goal 1.10 or less):
+# 24-megapixel picture, as ratios of median CPU time (ours / theirs; goal 1.10
+# or less, with met or missed beside each):
 #   open PNG        export x.txt --image photo.png       vs  pngtopam photo.png > /dev/null
 #   open TIFF (LZW) export x.txt --image photo-lzw.tif   vs  tifftopnm photo-lzw.tif > /dev/null
 #   save PNG        render out.png --image photo.bmp     vs  pnmtopng -compression 6 photo.ppm > out.png
@@ -12,7 +12,8 @@
 # Then, for the PNG writer's zlib level, pnmtopng's CPU time and file size
 # at each level 1..9 (the same libpng and zlib the writer uses).
 # Usage: bench/compare_formats.sh [BUILD_DIR] [WORK_DIR]
-# Needs hyperfine, jq, ImageMagick's convert, netpbm and libtiff-tools. The
+# Needs ImageMagick's convert, netpbm and libtiff-tools. RUNS sets the runs
+# per figure. The
 # pictures are made once in WORK_DIR (default /tmp/punctara-compare-formats).
 set -euo pipefail
 
@@ -20,9 +21,10 @@ build=$(realpath "${1:-build}")
 work=${2:-/tmp/punctara-compare-formats}
 batch="$build/src/cli/punctara-batch"
 [[ -x $batch ]] || { echo "no punctara-batch in $build (build it first)" >&2; exit 1; }
-for tool in hyperfine jq convert pngtopam tifftopnm pnmtopng tiffcp /usr/bin/time; do
+for tool in convert pngtopam tifftopnm pnmtopng tiffcp /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
+source "$(dirname "$0")/median_cpu.sh"
 
 mkdir -p "$work"
 cd "$work"
@@ -36,17 +38,8 @@ if [[ ! -s photo.ppm || ! -s photo.png || ! -s photo-lzw.tif || ! -s photo-raw.t
 fi
 
 runs=${RUNS:-5}
-# Ratio of mean wall times and of mean CPU times (user + system) of the two
-# commands of a hyperfine JSON export.
-ratio() {
-  jq -r --arg name "$1" '.results as $r
-    | ($r[0].mean / $r[1].mean) as $wall
-    | (($r[0].user + $r[0].system) / ($r[1].user + $r[1].system)) as $cpu
-    | "\($name): wall \($wall * 1000 | round / 1000) (\($r[0].mean * 1000 | round) ms vs \($r[1].mean * 1000 | round) ms), cpu \($cpu * 1000 | round / 1000) (\(($r[0].user + $r[0].system) * 1000 | round) ms vs \(($r[1].user + $r[1].system) * 1000 | round) ms), goal <= 1.10"' "$2"
-}
 compare() {  # name, ours, theirs
-  hyperfine --warmup 1 --runs "$runs" --export-json "$1.json" "$2" "$3" >&2
-  ratio "$1" "$1.json"
+  verdict "$1" "$(median_cpu_ms "$runs" "$2")" "$(median_cpu_ms "$runs" "$3")" 1.10
 }
 
 compare "open PNG" "$batch export x.txt --image photo.png" "pngtopam photo.png > /dev/null"

@@ -1,4 +1,8 @@
+// The failure messages the core throws with, and the one mapping of a failure
+// to the text the user sees.
 #include "common/Error.h"
+
+#include <utility>
 
 namespace punctara {
 
@@ -9,7 +13,7 @@ std::string ErrorBoxText(const std::string& message) {
 
 std::optional<std::string> FailureMessage(std::exception_ptr failure) {
   try {
-    std::rethrow_exception(failure);
+    std::rethrow_exception(std::move(failure));
   } catch (const SilentAbort&) {
     return std::nullopt;
   } catch (const std::bad_alloc&) {

@@ -1,3 +1,4 @@
+// Splits the folder part off a file name.
 #include "common/FolderOf.h"
 
 namespace punctara {

@@ -1,3 +1,5 @@
+// Decides whether a picture's declared size can be held now, from the memory
+// the system has free and the limits this process runs under.
 #include "common/MemoryBudget.h"
 
 #include <sys/resource.h>

@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 #include "common/Error.h"
 #include "common/SafeFile.h"
@@ -19,32 +20,38 @@ bool DocumentChange::CountersChanged() const {
   return std::any_of(Counters.begin(), Counters.end(), [](bool c) { return c; });
 }
 
-// Brackets one command: what changes inside it, nested commands included, is
-// reported once when the outermost command ends, by failure too.
-class Document::Command {
- public:
-  explicit Command(Document& document) : document_(document), uncaught_(std::uncaught_exceptions()) {
-    ++document_.depth_;
-  }
-  ~Command() noexcept(false) {
-    if (--document_.depth_ != 0) return;
-    if (std::uncaught_exceptions() > uncaught_) {
-      try {
-        document_.Notify();
-      } catch (...) {
-        // The failure already on its way is the one to report.
-      }
+template <typename Body>
+auto Document::RunCommand(Body&& body) -> std::invoke_result_t<Body&> {
+  using Result = std::invoke_result_t<Body&>;
+  ++depth_;
+  // The command's failure is held while the bracket closes and thrown again
+  // after it: the report is made by ordinary code, which may throw in turn,
+  // never by a destructor during unwinding.
+  std::exception_ptr failure;
+  std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> result;
+  try {
+    if constexpr (std::is_void_v<Result>) {
+      body();
     } else {
-      document_.Notify();
+      result.emplace(body());
     }
+  } catch (...) {
+    failure = std::current_exception();
   }
-  Command(const Command&) = delete;
-  Command& operator=(const Command&) = delete;
-
- private:
-  Document& document_;
-  int uncaught_;
-};
+  const bool outermost = --depth_ == 0;
+  if (failure) {
+    if (outermost) {
+      try {
+        Notify();
+      } catch (...) {
+        // The command's own failure is the one to report.
+      }
+    }
+    std::rethrow_exception(failure);
+  }
+  if (outermost) Notify();
+  if constexpr (!std::is_void_v<Result>) return std::move(*result);
+}
 
 void Document::TableWatch::CounterChanged(MarkerClass cls, std::uint16_t) {
   document_.pending_.Counters[static_cast<std::size_t>(Ordinal(cls))] = true;
@@ -152,101 +159,106 @@ void Document::BeforeDiscard() {
 }
 
 void Document::OpenImage(const std::string& path, ProgressSink* progress) {
-  Command command(*this);
-  OpenImageInto(picture_, path, progress);
-  PictureInstalled();
-  // Undo puts the markers back onto the new picture, limited to it.
-  BeforeDiscard();
-  imageName_ = path;
-  undoable_.ClearMarkers(StepKind::OpenImage);
-  fitted_ = false;
-  NoteMarkers(1, kToEnd);
+  RunCommand([&] {
+    OpenImageInto(picture_, path, progress);
+    PictureInstalled();
+    // Undo puts the markers back onto the new picture, limited to it.
+    BeforeDiscard();
+    imageName_ = path;
+    undoable_.ClearMarkers(StepKind::OpenImage);
+    fitted_ = false;
+    NoteMarkers(1, kToEnd);
+  });
 }
 
 bool Document::OpenMask(const std::string& path, ProgressSink* progress) {
-  Command command(*this);
-  if (!OpenMaskInto(picture_, image1_, path, progress)) return false;
-  PictureInstalled();
-  return true;
+  return RunCommand([&] {
+    if (!OpenMaskInto(picture_, image1_, path, progress)) return false;
+    PictureInstalled();
+    return true;
+  });
 }
 
 void Document::ReplacePicture(Bitmap bitmap) {
-  Command command(*this);
-  picture_.Assign(std::move(bitmap));
-  PictureInstalled();
+  RunCommand([&] {
+    picture_.Assign(std::move(bitmap));
+    PictureInstalled();
+  });
 }
 
 std::uint64_t Document::ImportMarkers(const std::string& path, ProgressSink* progress) {
-  Command command(*this);
-  BeforeDiscard();
-  NoteMarkers(markers_.Count() + 1, kToEnd);
-  std::uint64_t unplaced = 0;
-  undoable_.Import([&] {
-    ReadMarkerTextFile(
-        path,
-        [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
-          if (markers_.Count() >= MarkerTable::kCapacity) ++unplaced;
-          markers_.AddMarker(cls, x, y);
-        },
-        progress, wait_);
+  return RunCommand([&] {
+    BeforeDiscard();
+    NoteMarkers(markers_.Count() + 1, kToEnd);
+    std::uint64_t unplaced = 0;
+    undoable_.Import([&] {
+      ReadMarkerTextFile(
+          path,
+          [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
+            if (markers_.Count() >= MarkerTable::kCapacity) ++unplaced;
+            markers_.AddMarker(cls, x, y);
+          },
+          progress, wait_);
+    });
+    return unplaced;
   });
-  return unplaced;
 }
 
 void Document::RestoreMarkers(const std::string& path, const std::string& imageName, ProgressSink* progress) {
-  Command command(*this);
-  struct Place {
-    MarkerClass Class;
-    std::int32_t X, Y;
-  };
-  std::vector<Place> places;
-  ReadMarkerTextFile(
-      path,
-      [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
-        if (places.size() < MarkerTable::kCapacity) places.push_back({cls, x, y});
-      },
-      nullptr, wait_);
+  RunCommand([&] {
+    struct Place {
+      MarkerClass Class;
+      std::int32_t X, Y;
+    };
+    std::vector<Place> places;
+    ReadMarkerTextFile(
+        path,
+        [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
+          if (places.size() < MarkerTable::kCapacity) places.push_back({cls, x, y});
+        },
+        nullptr, wait_);
 
-  // The set's own picture is read before anything changes, so a picture that
-  // cannot be read leaves the document as it was.
-  std::optional<Picture> opened;
-  if (!imageName.empty() && imageName != imageName_) {
-    opened.emplace();
-    try {
-      OpenImageInto(*opened, imageName, progress);
-    } catch (const Error& e) {
-      throw Error("The markers cannot be restored: their picture " + imageName + " cannot be opened (" + e.what() +
-                  ")");
+    // The set's own picture is read before anything changes, so a picture that
+    // cannot be read leaves the document as it was.
+    std::optional<Picture> opened;
+    if (!imageName.empty() && imageName != imageName_) {
+      opened.emplace();
+      try {
+        OpenImageInto(*opened, imageName, progress);
+      } catch (const Error& e) {
+        throw Error("The markers cannot be restored: their picture " + imageName + " cannot be opened (" + e.what() +
+                    ")");
+      }
     }
-  }
-  ImageExtent extent = image1_;
-  if (opened && opened->Peek().Width() > 0 && opened->Peek().Height() > 0)
-    extent = {opened->Peek().Width(), opened->Peek().Height()};
-  // Limiting a centre to the picture would move the marker off the object it
-  // counts, and the moved set would later be kept as the newest state of the
-  // count; refusing keeps the set as it was.
-  for (const Place& p : places) {
-    if (p.X < 0 || p.Y < 0 || p.X > extent.Width || p.Y > extent.Height) {
-      throw Error("The markers cannot be restored: they lie outside " +
-                  (imageName.empty() ? std::string("the image area") : "the picture " + imageName) + " as it is now");
+    ImageExtent extent = image1_;
+    if (opened && opened->Peek().Width() > 0 && opened->Peek().Height() > 0)
+      extent = {opened->Peek().Width(), opened->Peek().Height()};
+    // Limiting a centre to the picture would move the marker off the object it
+    // counts, and the moved set would later be kept as the newest state of the
+    // count; refusing keeps the set as it was.
+    for (const Place& p : places) {
+      if (p.X < 0 || p.Y < 0 || p.X > extent.Width || p.Y > extent.Height) {
+        throw Error("The markers cannot be restored: they lie outside " +
+                    (imageName.empty() ? std::string("the image area") : "the picture " + imageName) + " as it is now");
+      }
     }
-  }
 
-  BeforeDiscard();
-  const bool otherPicture = opened.has_value();
-  if (opened) {
-    picture_ = std::move(*opened);
-    opened.reset();
-    PictureInstalled();
-    imageName_ = imageName;
-  }
-  std::vector<Marker> markers;
-  markers.reserve(places.size());
-  for (const Place& p : places) markers.push_back(PlacedMarker(p.Class, p.X, p.Y, markerSize_, image1_));
-  // Like Open image's, the undo puts the markers of the other picture back onto this one.
-  undoable_.ReplaceAll(std::move(markers), StepKind::RestoreMarkers, otherPicture);
-  fitted_ = false;
-  NoteMarkers(1, kToEnd);
+    BeforeDiscard();
+    const bool otherPicture = opened.has_value();
+    if (opened) {
+      picture_ = std::move(*opened);
+      opened.reset();
+      PictureInstalled();
+      imageName_ = imageName;
+    }
+    std::vector<Marker> markers;
+    markers.reserve(places.size());
+    for (const Place& p : places) markers.push_back(PlacedMarker(p.Class, p.X, p.Y, markerSize_, image1_));
+    // Like Open image's, the undo puts the markers of the other picture back onto this one.
+    undoable_.ReplaceAll(std::move(markers), StepKind::RestoreMarkers, otherPicture);
+    fitted_ = false;
+    NoteMarkers(1, kToEnd);
+  });
 }
 
 void Document::ExportMarkers(const std::string& path) const {
@@ -263,49 +275,53 @@ void Document::SaveMarkerBitmap(const std::string& path, ProgressSink* progress)
 }
 
 void Document::ClearMarkers() {
-  Command command(*this);
-  BeforeDiscard();
-  undoable_.ClearMarkers(StepKind::ClearAll);
-  NoteMarkers(1, kToEnd);
+  RunCommand([&] {
+    BeforeDiscard();
+    undoable_.ClearMarkers(StepKind::ClearAll);
+    NoteMarkers(1, kToEnd);
+  });
 }
 
 void Document::ResizeMarkers(std::int32_t size) {
-  Command command(*this);
-  const std::int32_t before = markerSize_;
-  markerSize_ = size;
-  pending_.MarkerSize = pending_.MarkerSize || before != size;
-  undoable_.ResizeMarkers(before, size);
-  NoteMarkers(1, kToEnd);
+  RunCommand([&] {
+    const std::int32_t before = markerSize_;
+    markerSize_ = size;
+    pending_.MarkerSize = pending_.MarkerSize || before != size;
+    undoable_.ResizeMarkers(before, size);
+    NoteMarkers(1, kToEnd);
+  });
 }
 
 void Document::AddMarker(MarkerClass cls, std::int32_t x, std::int32_t y) {
-  Command command(*this);
-  const std::int32_t count = markers_.Count();
-  if (count >= MarkerTable::kCapacity) return;
-  undoable_.AddMarker(cls, x, y);
-  NoteMarkers(count + 1, count + 1);
+  RunCommand([&] {
+    const std::int32_t count = markers_.Count();
+    if (count >= MarkerTable::kCapacity) return;
+    undoable_.AddMarker(cls, x, y);
+    NoteMarkers(count + 1, count + 1);
+  });
 }
 
 void Document::RemoveMarkerAt(std::int32_t position) {
-  Command command(*this);
-  const std::int32_t count = markers_.Count();
-  if (position < 1 || position > count) return;
-  undoable_.RemoveMarkerAt(position);
-  NoteMarkers(position, count);
+  RunCommand([&] {
+    const std::int32_t count = markers_.Count();
+    if (position < 1 || position > count) return;
+    undoable_.RemoveMarkerAt(position);
+    NoteMarkers(position, count);
+  });
 }
 
 void Document::RemoveLastMarker() { RemoveMarkerAt(markers_.Count()); }
 
 void Document::MoveMarker(std::int32_t position, std::int32_t left, std::int32_t top) {
-  Command command(*this);
-  if (position < 1 || position > markers_.Count()) return;
-  undoable_.MoveMarker(position, left, top);
-  NoteMarkers(position, position);
+  RunCommand([&] {
+    if (position < 1 || position > markers_.Count()) return;
+    undoable_.MoveMarker(position, left, top);
+    NoteMarkers(position, position);
+  });
 }
 
 void Document::EndDrag() {
-  Command command(*this);
-  undoable_.EndDrag();
+  RunCommand([&] { undoable_.EndDrag(); });
 }
 
 StepContext Document::HistoryContext() {
@@ -333,34 +349,36 @@ void Document::NoteEffect(const StepEffect& effect, std::int32_t countBefore) {
 }
 
 StepEffect Document::Undo() {
-  Command command(*this);
-  const std::int32_t count = markers_.Count();
-  const UndoStep* step = undoable_.History().CanUndo() ? &undoable_.History().NextUndo() : nullptr;
-  const StepEffect effect = undoable_.Undo(HistoryContext());
-  NoteEffect(effect, count);
-  if (step && step->LimitOnUndo) {
-    // Did the limit to the picture open move any marker put back?
-    const std::span<const Marker> table = markers_.Markers();
-    const auto first = std::min(static_cast<std::size_t>(step->Position - 1), table.size());
-    const std::span<const Marker> back = table.subspan(first, std::min(step->Before.size(), table.size() - first));
-    for (std::size_t i = 0; i < back.size() && !fitted_; ++i)
-      fitted_ = CentreX(back[i]) != CentreX(step->Before[i]) || CentreY(back[i]) != CentreY(step->Before[i]);
-  }
-  return effect;
+  return RunCommand([&] {
+    const std::int32_t count = markers_.Count();
+    const UndoStep* step = undoable_.History().CanUndo() ? &undoable_.History().NextUndo() : nullptr;
+    const StepEffect effect = undoable_.Undo(HistoryContext());
+    NoteEffect(effect, count);
+    if (step && step->LimitOnUndo) {
+      // Did the limit to the picture open move any marker put back?
+      const std::span<const Marker> table = markers_.Markers();
+      const auto first = std::min(static_cast<std::size_t>(step->Position - 1), table.size());
+      const std::span<const Marker> back = table.subspan(first, std::min(step->Before.size(), table.size() - first));
+      for (std::size_t i = 0; i < back.size() && !fitted_; ++i)
+        fitted_ = CentreX(back[i]) != CentreX(step->Before[i]) || CentreY(back[i]) != CentreY(step->Before[i]);
+    }
+    return effect;
+  });
 }
 
 StepEffect Document::Redo() {
-  Command command(*this);
-  const std::int32_t count = markers_.Count();
-  const bool redoing = undoable_.History().CanRedo();
-  const StepEffect effect = undoable_.Redo(HistoryContext());
-  NoteEffect(effect, count);
-  if (redoing) {
-    // Steps that put other markers in place of all of them.
-    const StepKind kind = undoable_.History().NextUndo().Kind;
-    if (kind == StepKind::OpenImage || kind == StepKind::RestoreMarkers) fitted_ = false;
-  }
-  return effect;
+  return RunCommand([&] {
+    const std::int32_t count = markers_.Count();
+    const bool redoing = undoable_.History().CanRedo();
+    const StepEffect effect = undoable_.Redo(HistoryContext());
+    NoteEffect(effect, count);
+    if (redoing) {
+      // Steps that put other markers in place of all of them.
+      const StepKind kind = undoable_.History().NextUndo().Kind;
+      if (kind == StepKind::OpenImage || kind == StepKind::RestoreMarkers) fitted_ = false;
+    }
+    return effect;
+  });
 }
 
 std::optional<std::string> MarkerBitmapNameProblem(const std::string& path) {

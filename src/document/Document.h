@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/FileWait.h"
@@ -147,7 +148,11 @@ class Document : public MarkerEditor {
 
  private:
   FileWait wait_ = FileWait::Allowed;
-  class Command;
+  // Runs one command: what changes inside it, nested commands included, is
+  // reported once when the outermost command ends, by failure too; a failure
+  // of the command itself wins over one of the report.
+  template <typename Body>
+  auto RunCommand(Body&& body) -> std::invoke_result_t<Body&>;
   class TableWatch : public MarkerTableObserver {
    public:
     explicit TableWatch(Document& document) : document_(document) {}

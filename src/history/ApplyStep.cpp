@@ -1,3 +1,5 @@
+// Puts an undo step's change back on the marker table, or again, and reports
+// which positions it touched.
 #include "history/ApplyStep.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The undo list within its memory budget: adding, sealing, and walking back
+// and forth between done and undone steps.
 #include "history/UndoHistory.h"
 
 #include <utility>

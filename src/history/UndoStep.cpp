@@ -1,3 +1,5 @@
+// One undoable change kept as a splice of the table or a pair of sizes, and
+// the memory it takes.
 #include "history/UndoStep.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The marker table's commands recorded as undo steps, and Undo and Redo that
+// apply them.
 #include "history/UndoableTable.h"
 
 #include <utility>

@@ -18,7 +18,6 @@ class UndoableTable {
   explicit UndoableTable(MarkerTable& table, std::size_t byteBudget = UndoHistory::kDefaultBudget)
       : table_(table), history_(byteBudget) {}
 
-  MarkerTable& Table() { return table_; }
   const UndoHistory& History() const { return history_; }
 
   void AddMarker(MarkerClass cls, std::int32_t x, std::int32_t y);

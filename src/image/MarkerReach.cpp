@@ -50,7 +50,7 @@ void MarkerReach::Follow(const MarkerTable& table) {
   const std::optional<SlotRange> changed =
       following_ && leaves_ == table.SlotCount() ? table.SlotsChangedSince(version_) : std::nullopt;
   following_ = true;
-  version_ = table.Version();
+  version_ = table.MarkSeen();
   if (!changed) {
     // Every node is written once: the leaves, then the nodes above them.
     leaves_ = table.SlotCount();

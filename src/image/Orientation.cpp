@@ -22,7 +22,8 @@ Bitmap Oriented(Bitmap stored, Orientation orientation) {
       if (!mirrorX) {
         std::memcpy(dst, src, static_cast<std::size_t>(w) * 3);
       } else {
-        for (std::int32_t x = 0; x < w; ++x) std::memcpy(dst + static_cast<std::size_t>(w - 1 - x) * 3, src + x * 3, 3);
+        for (std::int32_t x = 0; x < w; ++x)
+          std::memcpy(dst + static_cast<std::size_t>(w - 1 - x) * 3, src + static_cast<std::size_t>(x) * 3, 3);
       }
     } else {
       // Stored row y is the screen's column sx; stored column x its row sy.

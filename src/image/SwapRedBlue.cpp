@@ -1,3 +1,6 @@
+// Copies rows of 3-byte pixels with red and blue swapped, fast where the
+// processor allows.
+//
 // A 24-megapixel picture passes through this twice on a TIFF round trip, so
 // where the processor has byte shuffles (SSSE3, checked once at run time)
 // five pixels are moved per 16-byte shuffle; the rest, and processors

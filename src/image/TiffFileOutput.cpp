@@ -1,3 +1,5 @@
+// libtiff's client I/O writing a TIFF straight into a file as it is made.
+//
 // libtiff writes a TIFF front to back (header, strips, directory) and then
 // seeks back once to patch the header's offset of the directory. Writes that
 // continue where the last one ended are gathered into chunks; any other write

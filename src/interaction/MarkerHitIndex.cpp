@@ -70,7 +70,7 @@ void MarkerHitIndex::Refresh(const MarkerTable& table) {
   if (built_ && version_ == table.Version()) return;
   if (built_) {
     if (const std::optional<SlotRange> changed = table.SlotsChangedSince(version_)) {
-      version_ = table.Version();
+      version_ = table.MarkSeen();
       if (!changed->Empty())
         stale_ = stale_.Empty()
                      ? *changed
@@ -79,7 +79,7 @@ void MarkerHitIndex::Refresh(const MarkerTable& table) {
     }
   }
   Build(table);
-  version_ = table.Version();
+  version_ = table.MarkSeen();
   stale_ = {};
   built_ = true;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/Clamp.h"
 #include "common/Wrap32.h"
 
 namespace punctara {
@@ -13,34 +14,7 @@ namespace {
 
 constexpr std::int32_t kWheelStep = 5;
 
-std::int32_t Saturate32(std::int64_t v) {
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 }  // namespace
-
-// Edits straight on the table, for a controller without a document.
-class PointerController::TableEditor : public MarkerEditor {
- public:
-  explicit TableEditor(MarkerTable& table) : table_(table) {}
-  void AddMarker(MarkerClass cls, std::int32_t x, std::int32_t y) override { table_.AddMarker(cls, x, y); }
-  void RemoveMarkerAt(std::int32_t position) override { table_.RemoveMarkerAt(position); }
-  void RemoveLastMarker() override { table_.RemoveLastMarker(); }
-  void MoveMarker(std::int32_t position, std::int32_t left, std::int32_t top) override {
-    table_.MoveMarker(position, left, top);
-  }
-
- private:
-  MarkerTable& table_;
-};
-
-PointerController::PointerController(MarkerTable& table, Picture& picture, PointerHost& host)
-    : table_(table),
-      ownEditor_(std::make_unique<TableEditor>(table)),
-      editor_(*ownEditor_),
-      picture_(picture),
-      host_(host) {}
 
 PointerController::PointerController(const MarkerTable& table, Picture& picture, PointerHost& host,
                                      MarkerEditor& editor)
@@ -154,8 +128,8 @@ void PointerController::Release(MouseButton button, ViewPoint point) {
 void PointerController::DragMarker(std::int32_t position, std::int64_t x, std::int64_t y) {
   // The grab point follows the pointer but stays on the image, far edges included.
   const ImageExtent image = host_.Image1Extent();
-  const std::int64_t gx = std::clamp<std::int64_t>(x, 0, std::max<std::int64_t>(0, image.Width));
-  const std::int64_t gy = std::clamp<std::int64_t>(y, 0, std::max<std::int64_t>(0, image.Height));
+  const std::int64_t gx = ClampTo(x, 0, image.Width);
+  const std::int64_t gy = ClampTo(y, 0, image.Height);
   const std::int32_t left = Wrap32(gx - dragOffsetX_);
   const std::int32_t top = Wrap32(gy - dragOffsetY_);
   const Marker& m = table_.At(position);

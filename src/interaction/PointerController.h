@@ -73,8 +73,6 @@ class PointerController {
   // Who holds the pointer capture of a left press.
   enum class CaptureKind { None, Image, Marker, View };
 
-  // Edits go to the table itself.
-  PointerController(MarkerTable& table, Picture& picture, PointerHost& host);
   // Edits go through the editor, which owns the table.
   PointerController(const MarkerTable& table, Picture& picture, PointerHost& host, MarkerEditor& editor);
   ~PointerController();
@@ -115,10 +113,7 @@ class PointerController {
   void DragMarker(std::int32_t position, std::int64_t imageX, std::int64_t imageY);
   void CheckCapture();
 
-  class TableEditor;
-
   const MarkerTable& table_;
-  std::unique_ptr<MarkerEditor> ownEditor_;
   MarkerEditor& editor_;
   Picture& picture_;
   PointerHost& host_;

@@ -1,21 +1,18 @@
+// The marker table's edits, its counters, and the log of which slots each
+// change touched.
 #include "model/MarkerTable.h"
 
 #include <algorithm>
 
+#include "common/Clamp.h"
 #include "common/Wrap32.h"
 
 namespace punctara {
 
-namespace {
-
-std::int64_t Limit(std::int64_t v, std::int64_t low, std::int64_t high) { return std::max(low, std::min(v, high)); }
-
-}  // namespace
-
 Marker PlacedMarker(MarkerClass cls, std::int32_t x, std::int32_t y, std::int32_t size, ImageExtent extent) {
   // Both ends allowed: the centre may lie on the far edge, one past the last pixel.
-  const std::int64_t cx = Limit(x, 0, std::max<std::int64_t>(0, extent.Width));
-  const std::int64_t cy = Limit(y, 0, std::max<std::int64_t>(0, extent.Height));
+  const std::int64_t cx = ClampTo(x, 0, extent.Width);
+  const std::int64_t cy = ClampTo(y, 0, extent.Height);
   Marker m;
   m.Width = size;
   m.Height = size;
@@ -72,14 +69,14 @@ void MarkerTable::Changed(SlotRange slots, bool all) {
   const std::uint64_t from = version_++;
   SlotChange* newest = logSize_ > 0 ? &log_[(logHead_ + logSize_ - 1) % kLogLength] : nullptr;
   const SlotRange joined = newest ? Join(newest->Slots, slots) : slots;
-  // A change joins a wide entry only while no view has read it; a view that
+  // A change joins a wide entry only while no view has seen it; a view that
   // has would otherwise be handed the whole entry again for a small change.
   const bool touches = !slots.Empty() && newest && !newest->Slots.Empty() && slots.First <= newest->Slots.Last + 1 &&
                        newest->Slots.First <= slots.Last + 1;
   const bool joins =
       newest && !all && !newest->All &&
-      ((!slots.Empty() && joined.Last - joined.First < kJoinSpan) || (!read_ && (touches || slots.Empty())));
-  read_ = false;
+      ((!slots.Empty() && joined.Last - joined.First < kJoinSpan) || (!seen_ && (touches || slots.Empty())));
+  seen_ = false;
   if (joins) {
     newest->To = version_;
     newest->Slots = joined;
@@ -94,7 +91,6 @@ void MarkerTable::Changed(SlotRange slots, bool all) {
 }
 
 std::optional<SlotRange> MarkerTable::SlotsChangedSince(std::uint64_t since) const {
-  read_ = true;
   if (since == version_) return SlotRange{};
   if (since > version_) return std::nullopt;
   SlotRange changed;

@@ -1,7 +1,7 @@
-// The document: the ordered table of markers and the four class counters.
-// Marker squares are held in image coordinates; only the view adds the image's
-// origin. Every change is reported to an observer, which keeps the counter
-// fields and the screen in step.
+// The marker table: the ordered markers and the four class counters, which
+// the document owns. Marker squares are held in image coordinates; only the
+// view adds the image's origin. Every change is reported to one observer, the
+// document, which passes it on to the counter fields and the screen.
 #pragma once
 
 #include <array>
@@ -114,8 +114,14 @@ class MarkerTable {
   // All markers in table order (position 1 first).
   std::span<const Marker> Markers() const { return {store_.data() + begin_, end_ - begin_}; }
   // Bumped by every change, so views can cache what they derive from the table.
-  std::uint64_t Version() const {
-    read_ = true;
+  std::uint64_t Version() const { return version_; }
+  // A view that has brought itself up to date says so here and keeps the
+  // version returned. The next change then starts an entry of its own in the
+  // change log instead of joining one the view already took, so the view is
+  // told only of what changed after it looked. Views hold the table const;
+  // this note of having been seen is all they change.
+  std::uint64_t MarkSeen() const {
+    seen_ = true;
     return version_;
   }
 
@@ -173,8 +179,8 @@ class MarkerTable {
   std::array<SlotChange, kLogLength> log_{};
   std::size_t logSize_ = 0;  // entries in use, the newest at log_[(logHead_ + logSize_ - 1) % kLogLength]
   std::size_t logHead_ = 0;
-  // A view read the version or the log since the log's newest entry was made.
-  mutable bool read_ = false;
+  // A view marked itself up to date (MarkSeen) since the log's newest entry was made.
+  mutable bool seen_ = false;
 };
 
 // Centre of a marker (the centre rule: div truncates toward zero), in 32-bit

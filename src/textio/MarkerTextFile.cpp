@@ -19,7 +19,7 @@ namespace punctara {
 namespace {
 
 constexpr char kHeader[] = "; Color   X   Y\r\n";
-constexpr std::size_t kOutputBufferSize = 64 * 1024;
+constexpr std::size_t kOutputBufferSize = std::size_t{64} * 1024;
 // The longest marker line: letter, two spaces, two 11-character numbers, CR LF.
 constexpr std::size_t kLongestLine = 1 + 1 + 11 + 1 + 11 + 2;
 

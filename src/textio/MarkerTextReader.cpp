@@ -14,7 +14,7 @@ namespace punctara {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 constexpr std::size_t kMaxTokenLength = 32;
 constexpr int kEnd = -1;
 constexpr char kCtrlZ = 26;

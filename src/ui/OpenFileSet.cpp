@@ -1,3 +1,6 @@
+// Opens the files that arrive without a dialog (command line, drop), image
+// first, then the marker files.
+//
 // Each step runs through TForm1::RunCommand, which shows a failure's box.
 #include "OpenFileSet.h"
 

@@ -1,3 +1,4 @@
+// Drives the recovery keeper from the window's event loop and its timer.
 #include "RecoverySchedule.h"
 
 #include <QMetaObject>

@@ -1,3 +1,5 @@
+// Builds the Restore markers dialog's list of kept sets and returns the one
+// picked.
 #include "RestoreDialog.h"
 
 #include <QDateTime>

@@ -28,6 +28,7 @@
 #include "RecoverySchedule.h"
 #include "ReleaseRouter.h"
 #include "RestoreDialog.h"
+#include "ScreenColour.h"
 #include "ScrollBox.h"
 #include "SpinEdit.h"
 #include "WheelToFocus.h"
@@ -56,7 +57,19 @@ constexpr std::array<int, kClassCount> kCounterLefts = {72, 128, 184, 240};
 constexpr std::array<int, kClassCount> kClassButtonLefts = {296, 320, 344, 368};
 constexpr int kLabelSpacing = 3;
 
-QColor ScreenColour(Colour colour) { return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)); }
+// Whether an entry of one of the bar's menus has the keys as a shortcut. The
+// entries are read from the menus themselves, so an entry given a shortcut
+// later needs no list of its own to be kept up to date.
+bool MenusHaveShortcut(const QMenuBar* bar, const QKeySequence& keys) {
+  if (!bar) return false;
+  for (const QAction* title : bar->actions()) {
+    const QMenu* menu = title->menu();
+    if (!menu) continue;
+    for (const QAction* action : menu->actions())
+      if (action->shortcuts().contains(keys)) return true;
+  }
+  return false;
+}
 
 std::string LocalPath(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
 
@@ -84,10 +97,6 @@ QIcon ClearGlyph() {
 
 const QString kTextFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
 }  // namespace
-
-MarkerTable& Markers() { return Form1->Doc().Markers(); }
-
-MarkerClass CurrentClass() { return Form1->Doc().CurrentClass(); }
 
 QString LongHint(const QString& hint) {
   const qsizetype bar = hint.indexOf(QLatin1Char('|'));
@@ -464,12 +473,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // key; the menu's shortcuts must work wherever the focus is.
   if (event->type() == QEvent::ShortcutOverride) {
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-    for (QAction* action : {FileOpenItem, FileOpenTextFile, FileSaveBitmapItem, FileSaveTextFile, EditUndoItem,
-                            EditRedoItem, ViewZoomInItem, ViewZoomOutItem, ViewActualSizeItem, ViewFitItem}) {
-      if (action && action->shortcuts().contains(pressed)) {
-        event->ignore();
-        return true;
-      }
+    if (MenusHaveShortcut(MainMenu1, pressed)) {
+      event->ignore();
+      return true;
     }
     // The class keys work in the read-only counter fields, not in the size field.
     if (watched != SizeSpinEdit->Editor()) {

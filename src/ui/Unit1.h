@@ -211,11 +211,6 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
 
 // The one main window, set as soon as it exists.
 extern TForm1* Form1;
-// The marker table of Form1's document.
-MarkerTable& Markers();
-// The class a left click on the image places, Form1's document's; set only by
-// the class buttons.
-MarkerClass CurrentClass();
 
 // The long half of a menu hint: the text after its first '|', or all of it.
 QString LongHint(const QString& hint);

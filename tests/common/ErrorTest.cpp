@@ -1,3 +1,4 @@
+// Tests of the failure messages and of the mapping of failures to them.
 #include "common/Error.h"
 
 #include <gtest/gtest.h>

@@ -157,6 +157,38 @@ TEST(Document, OpenMaskOnAnEmptyPictureFillsImage1WithWhiteFirst) {
   EXPECT_EQ(picture.PixelColour(20, 5), 0xFFFFFFu);
 }
 
+// An observer's failure reaches whoever ran the command, unless the command
+// failed itself: then the command's failure is the one that comes out. Either
+// way the command is closed, and the next one reports normally.
+TEST(Document, AnObserversFailureComesOutUnlessTheCommandFailedFirst) {
+  ScratchFolder folder;
+  test::WriteText(folder / "bad.txt", "K 1 1\r\nK x 3\r\n");
+  struct Thrower : DocumentObserver {
+    bool armed = true;
+    void DocumentChanged(const DocumentChange&) override {
+      if (armed) throw std::logic_error("observer");
+    }
+  } thrower;
+  Rig rig;
+  rig.doc.Subscribe(thrower);
+
+  EXPECT_THROW(rig.doc.AddMarker(MarkerClass::R, 1, 1), std::logic_error);
+  try {
+    rig.doc.ImportMarkers(folder / "bad.txt");
+    ADD_FAILURE() << "the import did not fail";
+  } catch (const std::logic_error&) {
+    ADD_FAILURE() << "the observer's failure hid the import's";
+  } catch (const std::exception&) {
+  }
+
+  thrower.armed = false;
+  rig.recorder.changes.clear();
+  rig.doc.AddMarker(MarkerClass::G, 2, 2);
+  EXPECT_EQ(rig.Only().FirstMarker, 3);
+  EXPECT_EQ(rig.doc.Markers().Count(), 3);
+  rig.doc.Unsubscribe(thrower);
+}
+
 TEST(Document, EveryObserverIsToldAndOneMayLeaveWhileBeingTold) {
   Document doc;
   Recorder second;

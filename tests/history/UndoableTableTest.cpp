@@ -1,3 +1,4 @@
+// Tests of undo and redo over the marker table's commands.
 #include "history/UndoableTable.h"
 
 #include <gtest/gtest.h>

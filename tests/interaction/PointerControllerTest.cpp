@@ -6,6 +6,7 @@
 
 #include "image/Zoom.h"
 #include "support/RandomTableEdits.h"
+#include "support/TableEditor.h"
 
 #include <functional>
 #include <random>
@@ -66,7 +67,8 @@ struct Rig {
   FakeHost host;
   MarkerTable table{[this] { return size; }, [this] { return host.image; }};
   Picture picture;
-  PointerController pointer{table, picture, host};
+  test::TableEditor editor{table};
+  PointerController pointer{table, picture, host, editor};
   Forwarder forwarder;
 
   Rig() {

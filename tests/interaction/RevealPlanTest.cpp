@@ -1,3 +1,4 @@
+// Tests of where the view looks after an undo or redo.
 #include "interaction/RevealPlan.h"
 
 #include <gtest/gtest.h>

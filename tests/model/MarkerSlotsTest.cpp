@@ -26,7 +26,7 @@ struct SlotCopy {
 
   void Follow(const MarkerTable& table) {
     const auto changed = markers.size() == table.SlotCount() ? table.SlotsChangedSince(version) : std::nullopt;
-    version = table.Version();
+    version = table.MarkSeen();
     SlotRange slots = changed ? *changed : SlotRange{0, table.SlotCount() - 1};
     if (!changed) {
       ++wholeCopies;
@@ -140,14 +140,14 @@ TEST(MarkerTableSlots, TheFirstOfManyMarkersLeavesAndComesBackThroughOneSlot) {
   const std::uint32_t secondSlot = table.FirstSlot() + 1;
   const Marker first = table.At(1);
 
-  std::uint64_t version = table.Version();
+  std::uint64_t version = table.MarkSeen();
   table.RemoveMarkerAt(1);
   auto changed = table.SlotsChangedSince(version);
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->First, changed->Last);
   EXPECT_EQ(table.FirstSlot(), secondSlot);
 
-  version = table.Version();
+  version = table.MarkSeen();
   table.ReplaceMarkers(1, 0, std::span(&first, 1));
   changed = table.SlotsChangedSince(version);
   ASSERT_TRUE(changed);
@@ -163,13 +163,13 @@ TEST(MarkerTableSlots, TheFirstOfManyMarkersLeavesAndComesBackThroughOneSlot) {
 TEST(MarkerTableSlots, AViewIsToldOfNoMoreSlotsThanChangedSinceItLooked) {
   MarkerTable table([] { return 20; }, [] { return ImageExtent{625, 385}; });
   for (int i = 0; i < 5000; ++i) table.AddMarker(MarkerClass::G, i % 625, i % 385);
-  std::uint64_t seen = table.Version();
+  std::uint64_t seen = table.MarkSeen();
   table.RemoveMarkerAt(table.Count());
   auto changed = table.SlotsChangedSince(seen);
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->First, changed->Last);
 
-  seen = table.Version();
+  seen = table.MarkSeen();
   for (int step = 0; step < 500; ++step) table.MoveMarker(7, step, step);
   changed = table.SlotsChangedSince(seen);
   ASSERT_TRUE(changed);

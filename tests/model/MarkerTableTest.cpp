@@ -1,3 +1,4 @@
+// Tests of the marker table: placing, removing, moving, resizing and the counters.
 #include "model/MarkerTable.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the recovery store's index of kept sets.
 #include "recovery/KeptSet.h"
 
 #include <gtest/gtest.h>

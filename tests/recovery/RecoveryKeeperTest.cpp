@@ -1,3 +1,4 @@
+// Tests of when the keeper writes the markers for recovery.
 #include "recovery/RecoveryKeeper.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the recovery store's folder, files and pruning.
 #include "recovery/RecoveryStore.h"
 
 #include <fcntl.h>

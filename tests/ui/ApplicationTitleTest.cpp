@@ -1,3 +1,4 @@
+// Tests of the application title derived from the executable's name.
 #include "ApplicationTitle.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the window's one error path for commands.
 #include "CommandGuard.h"
 
 #include <gtest/gtest.h>

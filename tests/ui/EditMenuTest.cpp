@@ -26,6 +26,7 @@
 #include "Unit1.h"
 #include "image/BmpWriter.h"
 #include "recovery/RecoveryStore.h"
+#include "support/FormDocument.h"
 
 namespace punctara {
 namespace {

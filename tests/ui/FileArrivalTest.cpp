@@ -27,6 +27,7 @@
 #include "image/ImageFormat.h"
 #include "image/PngWriter.h"
 #include "image/TiffWriter.h"
+#include "support/FormDocument.h"
 
 namespace punctara {
 namespace {

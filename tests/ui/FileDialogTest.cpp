@@ -1,3 +1,4 @@
+// Tests of the file dialogs' settings and what they remember.
 #include "FileDialog.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the marker size field: typing, arrows and the value it holds.
 #include "SpinEdit.h"
 
 #include <gtest/gtest.h>

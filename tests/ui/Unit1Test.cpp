@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +43,7 @@
 #include "common/Error.h"
 #include "image/ImageFiles.h"
 #include "support/BmpBuilder.h"
+#include "support/FormDocument.h"
 #include "support/JpegFixture.h"
 
 namespace punctara {
@@ -336,6 +338,30 @@ TEST_F(TForm1Test, ShortcutsRunTheirCommandsWithoutTheMenuWhereverTheFocusIs) {
     }
   }
   EXPECT_EQ(form->SizeSpinEdit->Text(), QStringLiteral("20"));
+}
+
+// Every shortcut of every menu entry, those added later included, reaches the
+// menu from the size and counter fields instead of being taken as an editing
+// key there.
+TEST_F(TForm1Test, TheFieldsLeaveEveryMenuShortcutToTheMenu) {
+  int shortcuts = 0;
+  for (QAction* title : form->MainMenu1->actions()) {
+    if (!title->menu()) continue;
+    for (QAction* action : title->menu()->actions()) {
+      for (const QKeySequence& keys : action->shortcuts()) {
+        ++shortcuts;
+        for (QWidget* field :
+             {static_cast<QWidget*>(form->SizeSpinEdit->Editor()), static_cast<QWidget*>(form->CounterR)}) {
+          QKeyEvent override(QEvent::ShortcutOverride, keys[0].key(), keys[0].keyboardModifiers());
+          override.setAccepted(false);
+          QApplication::sendEvent(field, &override);
+          EXPECT_FALSE(override.isAccepted())
+              << action->text().toStdString() << " in " << field->metaObject()->className();
+        }
+      }
+    }
+  }
+  EXPECT_GE(shortcuts, 12);  // the File, Edit and View shortcuts, alternatives included
 }
 
 TEST_F(TForm1Test, EachCommandRunsItsDialogWithItsSettings) {

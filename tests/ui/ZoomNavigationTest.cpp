@@ -30,6 +30,7 @@
 #include "Unit1.h"
 #include "image/DrawMarkers.h"
 #include "image/ImageFiles.h"
+#include "support/FormDocument.h"
 #include "support/PatternPicture.h"
 
 namespace punctara {
