@@ -312,9 +312,6 @@ TEST(MemoryLimitTest, JpegStreamThatCannotGrowGivesItsMessageAndReleasesItsMemor
   WriteBytes(path, {1, 2, 3});
   std::optional<Picture> picture;
   const auto prepare = [&] {
-    // Large buffers from fresh mappings, whatever earlier tests freed: heap
-    // left free by them would let the stream grow under the cap.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     Bitmap noise(2048, 2048, 24);  // about 4 MB of JPEG at quality 90
     std::mt19937 random(3);
     for (std::int32_t y = 0; y < 2048; ++y) {
