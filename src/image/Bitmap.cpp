@@ -2,6 +2,7 @@
 // and single-pixel colour reads.
 #include "image/Bitmap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -21,8 +22,10 @@ namespace punctara {
 namespace {
 
 // Large stores are mapped from the system directly and filled with pages in
-// one call before the decoder writes them: a 24-megapixel picture otherwise
-// takes some 18,000 page faults on its first write. They are not put on huge
+// one call before they are written: a 24-megapixel picture otherwise takes
+// some 18,000 page faults on its first write. A decoder's store gets its pages
+// in chunks of kReadyChunk just ahead of the rows it decodes instead, so a
+// declared size the data never fill costs no memory. They are not put on huge
 // pages: where the system compacts memory for them on demand (the usual
 // setting), a fragmented machine stalls for up to seconds in that
 // compaction.
@@ -33,15 +36,26 @@ namespace {
 // is handed back lazily (the system reclaims its pages only when memory runs
 // short), so it costs nothing when the memory is needed elsewhere.
 constexpr std::size_t kLargeStoreFrom = std::size_t{8} << 20;
+constexpr std::size_t kReadyChunk = std::size_t{8} << 20;
 
 #ifdef __linux__
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
 
+std::size_t PageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
 std::size_t PageRounded(std::size_t size) {
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t page = PageSize();
   return (size + page - 1) / page * page;
+}
+
+// Gives pages to bytes [from, to) of a mapped store in one call.
+void Populate(std::uint8_t* store, std::size_t from, std::size_t to) {
+  const std::size_t page = PageSize();
+  from = from / page * page;
+  to = PageRounded(to);
+  if (to > from) ::madvise(store + from, to - from, MADV_POPULATE_WRITE);  // older systems fault page by page
 }
 
 class LargeStores {
@@ -53,9 +67,12 @@ class LargeStores {
 
   void ReleaseSpare() { DropSpare(); }
 
-  std::shared_ptr<std::uint8_t[]> Allocate(std::size_t size) {
+  // `fresh` tells whether the store came from the system (all zero) rather
+  // than from the spare. Without `populate` a fresh store has no pages yet.
+  std::shared_ptr<std::uint8_t[]> Allocate(std::size_t size, bool populate, bool& fresh) {
     const std::size_t length = PageRounded(size);
     void* p = TakeSpare(length);
+    fresh = p == nullptr;
     if (p == nullptr) {
       p = Map(length);
       if (p == nullptr) {
@@ -64,7 +81,7 @@ class LargeStores {
         p = Map(length);
       }
       if (p == nullptr) throw std::bad_alloc();
-      ::madvise(p, length, MADV_POPULATE_WRITE);  // older systems refuse it and fault page by page
+      if (populate) Populate(static_cast<std::uint8_t*>(p), 0, length);
     }
     return std::shared_ptr<std::uint8_t[]>(static_cast<std::uint8_t*>(p),
                                            [this, length](std::uint8_t* q) { Release(q, length); });
@@ -112,11 +129,20 @@ class LargeStores {
 };
 #endif
 
-std::shared_ptr<std::uint8_t[]> AllocateStore(std::size_t size) {
+// A store of `size` bytes; `fresh` tells whether it is known to be all zero
+// (pages fresh from the system), `populate` whether such pages are given now.
+std::shared_ptr<std::uint8_t[]> AllocateStore(std::size_t size, bool populate, bool& fresh) {
 #ifdef __linux__
-  if (size >= kLargeStoreFrom) return LargeStores::Instance().Allocate(size);
+  if (size >= kLargeStoreFrom) return LargeStores::Instance().Allocate(size, populate, fresh);
 #endif
+  (void)populate;
+  fresh = false;
   return std::make_shared_for_overwrite<std::uint8_t[]>(size);
+}
+
+std::shared_ptr<std::uint8_t[]> AllocateStore(std::size_t size) {
+  bool fresh = false;
+  return AllocateStore(size, true, fresh);
 }
 
 }  // namespace
@@ -145,30 +171,64 @@ std::size_t Bitmap::StoreSizeFor(std::int64_t width, std::int64_t height, int bi
   return stride * static_cast<std::size_t>(rows);
 }
 
-Bitmap::Bitmap(std::int32_t width, std::int32_t height, int bitsPerPixel, NoClear)
+Bitmap::Bitmap(std::int32_t width, std::int32_t height, int bitsPerPixel, NoClear, bool populate)
     : width_(width < 0 ? 0 : width), height_(height < 0 ? 0 : height), bitsPerPixel_(bitsPerPixel) {
   stride_ = StrideFor(width_, bitsPerPixel_);
   if (width_ > 0 && stride_ == 0) throw std::bad_alloc();
   size_ = StoreSizeFor(width_, height_, bitsPerPixel_);
   if (size_ == 0 && width_ > 0 && height_ > 0) throw std::bad_alloc();
-  pixels_ = AllocateStore(size_);
+  pixels_ = AllocateStore(size_, populate, freshPages_);
+  readyRows_ = height_;
 }
 
 Bitmap::Bitmap(std::int32_t width, std::int32_t height, int bitsPerPixel)
     : Bitmap(width, height, bitsPerPixel, NoClear{}) {
-  if (size_ != 0) std::memset(pixels_.get(), 0, size_);
+  if (size_ != 0 && !freshPages_) std::memset(pixels_.get(), 0, size_);
+}
+
+void Bitmap::ClearPadding(std::int32_t from, std::int32_t to) {
+  // Decoders write whole rows of pixels but never the padding after them.
+  const std::size_t used = (static_cast<std::size_t>(width_) * static_cast<std::size_t>(bitsPerPixel_) + 7) / 8;
+  if (used >= stride_) return;
+  for (std::int32_t y = from; y < to; ++y) {
+    std::memset(pixels_.get() + static_cast<std::size_t>(y) * stride_ + used, 0, stride_ - used);
+  }
 }
 
 Bitmap Bitmap::ForOverwrite(std::int32_t width, std::int32_t height, int bitsPerPixel) {
   Bitmap bitmap(width, height, bitsPerPixel, NoClear{});
-  // Decoders write whole rows of pixels but never the padding after them.
-  const std::size_t used = (static_cast<std::size_t>(bitmap.width_) * static_cast<std::size_t>(bitsPerPixel) + 7) / 8;
-  if (used < bitmap.stride_) {
-    for (std::int32_t y = 0; y < bitmap.height_; ++y) {
-      std::memset(bitmap.pixels_.get() + static_cast<std::size_t>(y) * bitmap.stride_ + used, 0, bitmap.stride_ - used);
-    }
-  }
+  if (!bitmap.freshPages_) bitmap.ClearPadding(0, bitmap.height_);
   return bitmap;
+}
+
+Bitmap Bitmap::ForRowsInOrder(std::int32_t width, std::int32_t height, int bitsPerPixel, bool cleared) {
+  Bitmap bitmap(width, height, bitsPerPixel, NoClear{}, false);
+  bitmap.clearRows_ = cleared;
+  bitmap.readyRows_ = 0;
+  // A store below the large size is ordinary memory: made ready at once.
+  if (bitmap.size_ < kLargeStoreFrom) bitmap.ReadyMore(bitmap.height_ - 1);
+  return bitmap;
+}
+
+void Bitmap::ReadyMore(std::int32_t y) {
+  if (y >= height_) y = height_ - 1;
+  const std::int32_t from = readyRows_;
+  if (y < from) return;
+  const std::size_t chunkRows = stride_ == 0 ? 1 : std::max<std::size_t>(1, kReadyChunk / stride_);
+  const auto to = static_cast<std::int32_t>(std::min<std::int64_t>(
+      height_, std::max<std::int64_t>(std::int64_t{y} + 1, std::int64_t{from} + static_cast<std::int64_t>(chunkRows))));
+  std::uint8_t* first = pixels_.get() + static_cast<std::size_t>(from) * stride_;
+  const std::size_t bytes = static_cast<std::size_t>(to - from) * stride_;
+  if (freshPages_) {
+#ifdef __linux__
+    Populate(pixels_.get(), static_cast<std::size_t>(from) * stride_, static_cast<std::size_t>(to) * stride_);
+#endif
+  } else if (clearRows_) {
+    std::memset(first, 0, bytes);
+  } else {
+    ClearPadding(from, to);
+  }
+  readyRows_ = to;
 }
 
 Bitmap Bitmap::Filled(std::int32_t width, std::int32_t height, int bitsPerPixel, Colour colour) {

@@ -30,6 +30,13 @@ class Bitmap {
   // A bitmap whose pixel bytes are left unset (only the row padding is 0),
   // for decoders that write every pixel: a large picture is not cleared twice.
   static Bitmap ForOverwrite(std::int32_t width, std::int32_t height, int bitsPerPixel);
+  // A bitmap whose rows are made ready only as a decoder reaches them
+  // (ReadyThrough): a large store is reserved whole but takes memory from the
+  // system a few megabytes at a time, so a file that declares more rows than
+  // it holds costs the rows it delivered, not the rows it declared. Rows not
+  // yet made ready must not be touched. Ready rows read as 0 when `cleared`;
+  // otherwise only their padding is 0 and the decoder writes every pixel.
+  static Bitmap ForRowsInOrder(std::int32_t width, std::int32_t height, int bitsPerPixel, bool cleared);
   // A 24- or 32-bit bitmap of one colour (0x00BBGGRR; the fourth byte is 0).
   static Bitmap Filled(std::int32_t width, std::int32_t height, int bitsPerPixel, Colour colour);
   // Large pictures' pixel stores are kept for reuse once freed; this hands
@@ -47,6 +54,11 @@ class Bitmap {
   const std::uint8_t* Row(std::int32_t y) const { return pixels_.get() + static_cast<std::size_t>(y) * stride_; }
   // Writing detaches this bitmap from any copy sharing its pixels.
   std::uint8_t* MutableRow(std::int32_t y) { return MutableData() + static_cast<std::size_t>(y) * stride_; }
+  // Makes every row up to and including `y` ready to be written (see
+  // ForRowsInOrder); other bitmaps are ready throughout.
+  void ReadyThrough(std::int32_t y) {
+    if (y >= readyRows_) ReadyMore(y);
+  }
   const std::uint8_t* Data() const { return pixels_.get(); }
   std::uint8_t* MutableData();
   // True while this bitmap and another share one pixel store.
@@ -70,7 +82,9 @@ class Bitmap {
 
  private:
   struct NoClear {};
-  Bitmap(std::int32_t width, std::int32_t height, int bitsPerPixel, NoClear);
+  Bitmap(std::int32_t width, std::int32_t height, int bitsPerPixel, NoClear, bool populate = true);
+  void ClearPadding(std::int32_t from, std::int32_t to);
+  void ReadyMore(std::int32_t y);
 
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
@@ -78,6 +92,12 @@ class Bitmap {
   std::size_t stride_ = 0;
   std::size_t size_ = 0;
   std::shared_ptr<std::uint8_t[]> pixels_;
+  // Rows [0, readyRows_) may be written; the rest wait for ReadyMore, which
+  // gives them pages (a store fresh from the system, already zero) or clears
+  // them (a reused store) as `clearRows_` asks.
+  std::int32_t readyRows_ = 0;
+  bool freshPages_ = false;
+  bool clearRows_ = false;
 };
 
 }  // namespace punctara

@@ -131,17 +131,23 @@ int StartPhase(Decompressor& d, Started& started) {
 
 std::uint8_t Scale(unsigned a, unsigned b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
 
-int ReadRowsPhase(Decompressor& d, JSAMPROW* rows, bool cmyk, bool inverted) {
+// Rows are made ready in the bitmap just before libjpeg writes them, so a
+// file whose data end early costs only the rows it held.
+int ReadRowsPhase(Decompressor& d, Bitmap& bitmap, JSAMPROW* rows, bool cmyk, bool inverted) {
   if (setjmp(d.Errors.Jump)) return d.Errors.Code;
   jpeg_decompress_struct& info = d.Info;
+  constexpr JDIMENSION kRowsAtOnce = 16;  // more than libjpeg gives in one call
   if (!cmyk) {
     while (info.output_scanline < info.output_height) {
-      jpeg_read_scanlines(&info, rows + info.output_scanline, info.output_height - info.output_scanline);
+      const JDIMENSION rowsNow = std::min(kRowsAtOnce, info.output_height - info.output_scanline);
+      bitmap.ReadyThrough(static_cast<std::int32_t>(info.output_scanline + rowsNow - 1));
+      jpeg_read_scanlines(&info, rows + info.output_scanline, rowsNow);
     }
   } else {
     JSAMPARRAY buffer =
         (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1);
     while (info.output_scanline < info.output_height) {
+      bitmap.ReadyThrough(static_cast<std::int32_t>(info.output_scanline));
       std::uint8_t* out = rows[info.output_scanline];
       jpeg_read_scanlines(&info, buffer, 1);
       const JSAMPLE* in = buffer[0];
@@ -186,12 +192,12 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
   Bitmap bitmap;
   std::vector<JSAMPROW> rows;
   WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY), [&] {
-    bitmap = Bitmap::ForOverwrite(static_cast<std::int32_t>(started.Width), static_cast<std::int32_t>(started.Height),
-                                  started.Grey ? 8 : 24);
+    bitmap = Bitmap::ForRowsInOrder(static_cast<std::int32_t>(started.Width), static_cast<std::int32_t>(started.Height),
+                                    started.Grey ? 8 : 24, false);
     rows.resize(started.Height);
   });
   for (JDIMENSION y = 0; y < started.Height; ++y) rows[y] = bitmap.MutableRow(static_cast<std::int32_t>(y));
-  ThrowIf(ReadRowsPhase(d, rows.data(), started.Cmyk, started.Inverted));
+  ThrowIf(ReadRowsPhase(d, bitmap, rows.data(), started.Cmyk, started.Inverted));
   if (started.Grey) {
     bitmap.Palette.resize(static_cast<std::size_t>(started.Colours));
     for (int i = 0; i < started.Colours; ++i) {

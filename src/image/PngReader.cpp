@@ -21,9 +21,11 @@
 // the jump.
 //
 // Choices:
-// - A picture may hold at most kPixelsPerByte pixels per byte of the file
-//   (deflate packs at most about 1032 bytes into one, which is 8256 one-bit
-//   pixels), checked with the header before anything large is allocated.
+// - A picture's samples may take at most kLargestExpansion bytes per byte of
+//   the file (deflate packs at most about 1032 bytes into one), checked with
+//   the header before anything large is allocated; a declared size the file
+//   cannot hold is refused before the picture's store is made. The store
+//   must fit the memory at hand and takes memory only as rows arrive.
 // - An empty file, or one without the PNG signature, is not valid.
 #include "image/PngReader.h"
 
@@ -35,19 +37,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
-#include <vector>
 
 #include "common/Error.h"
 #include "common/FileIo.h"
+#include "common/MemoryBudget.h"
 #include "image/SampleStretch.h"
 
 namespace punctara {
 
 namespace {
 
-constexpr std::uint64_t kPixelsPerByte = 16384;
+constexpr std::uint64_t kLargestExpansion = 1040;
 constexpr png_alloc_size_t kMaxChunkBytes = 8'000'000;
 // Every ancillary chunk libpng knows except tRNS, as 4 letters and a NUL each.
 constexpr png_byte kSkippedChunks[] =
@@ -136,7 +139,11 @@ bool HeaderPhase(Decoder& d, Layout& layout) {
   png_uint_32 width = 0, height = 0;
   int depth = 0, colourType = 0, interlace = 0;
   png_get_IHDR(d.Png, d.Info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
-  if (std::uint64_t{width} * height / kPixelsPerByte > d.Size) png_error(d.Png, "its size does not fit its data");
+  // Interlacing and row filters only add bytes, so the samples themselves are
+  // the fewest bytes the image data can inflate to.
+  const std::uint64_t fewest = std::uint64_t{width} * height / kLargestExpansion * png_get_channels(d.Png, d.Info) *
+                               static_cast<unsigned>(depth) / 8;
+  if (fewest > d.Size) png_error(d.Png, "its size does not fit its data");
   layout.Width = width;
   layout.Height = height;
   layout.Deep = depth == 16;
@@ -166,11 +173,21 @@ bool HeaderPhase(Decoder& d, Layout& layout) {
   return true;
 }
 
-bool RowsPhase(Decoder& d, png_bytep* rows, const Layout& layout, ProgressMeter* meter) {
+// Reads the rows into the bitmap, or into `deep` (rowSamples a row) when
+// that is given; each bitmap row is made ready just before it arrives.
+bool RowsPhase(Decoder& d, Bitmap* bitmap, std::uint16_t* deep, std::size_t rowSamples, const Layout& layout,
+               ProgressMeter* meter) {
   if (setjmp(png_jmpbuf(d.Png))) return false;
   for (int pass = 0; pass < layout.Passes; ++pass) {
     for (png_uint_32 y = 0; y < layout.Height; ++y) {
-      png_read_row(d.Png, rows[y], nullptr);
+      png_bytep row;
+      if (deep != nullptr) {
+        row = reinterpret_cast<png_bytep>(deep + y * rowSamples);
+      } else {
+        bitmap->ReadyThrough(static_cast<std::int32_t>(y));
+        row = bitmap->MutableRow(static_cast<std::int32_t>(y));
+      }
+      png_read_row(d.Png, row, nullptr);
       meter->Advance(std::uint64_t{layout.Height} * static_cast<unsigned>(pass) + y + 1);
     }
   }
@@ -213,27 +230,21 @@ Bitmap DecodePng(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
   ProgressMeter meter(progress, std::uint64_t{layout.Height} * static_cast<unsigned>(layout.Passes));
 
   Bitmap bitmap;
-  std::vector<std::uint16_t> deep;
-  std::vector<png_bytep> rows;
+  ZeroedArray<std::uint16_t> deep;
+  const std::size_t rowSamples = std::size_t{layout.Width} * static_cast<unsigned>(layout.Channels);
+  const std::size_t deepSamples = layout.Deep ? rowSamples * layout.Height : 0;
+  if (!MemoryCanHold(Bitmap::StoreSizeFor(width, height, 24) + std::uint64_t{deepSamples} * 2))
+    throw Error(kOutOfMemory);
   try {
     // Interlaced files combine their passes in the rows, which must start
     // cleared; others overwrite every byte.
-    bitmap = layout.Passes > 1 ? Bitmap(width, height, 24) : Bitmap::ForOverwrite(width, height, 24);
-    rows.resize(layout.Height);
-    if (layout.Deep) {
-      const std::size_t rowSamples = std::size_t{layout.Width} * static_cast<unsigned>(layout.Channels);
-      if (rowSamples != 0 && layout.Height > std::numeric_limits<std::size_t>::max() / 2 / rowSamples)
-        throw std::bad_alloc();
-      deep.resize(rowSamples * layout.Height);
-      for (std::size_t y = 0; y < layout.Height; ++y)
-        rows[y] = reinterpret_cast<png_bytep>(deep.data() + y * rowSamples);
-    } else {
-      for (std::int32_t y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = bitmap.MutableRow(y);
-    }
+    bitmap = Bitmap::ForRowsInOrder(width, height, 24, layout.Passes > 1);
+    // A large buffer takes memory only as rows arrive.
+    if (layout.Deep) deep = MakeZeroed<std::uint16_t>(deepSamples);
   } catch (const std::bad_alloc&) {
     throw Error(kOutOfMemory);
   }
-  if (!RowsPhase(d, rows.data(), layout, &meter)) Fail(d);
+  if (!RowsPhase(d, &bitmap, deep.get(), rowSamples, layout, &meter)) Fail(d);
 
   if (layout.Indexed) {
     // An index past the colour list gives black, as in 8-bit BMPs.
@@ -250,14 +261,14 @@ Bitmap DecodePng(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
   } else if (layout.Deep) {
     std::optional<SampleStretch> found;
     try {
-      found.emplace(SampleStretch::Of(deep));
+      found.emplace(SampleStretch::Of({deep.get(), deepSamples}));
     } catch (const std::bad_alloc&) {
       throw Error(kOutOfMemory);
     }
     const SampleStretch& stretch = *found;
-    const std::size_t rowSamples = std::size_t{layout.Width} * static_cast<unsigned>(layout.Channels);
     for (std::int32_t y = 0; y < height; ++y) {
-      const std::uint16_t* in = deep.data() + static_cast<std::size_t>(y) * rowSamples;
+      const std::uint16_t* in = deep.get() + static_cast<std::size_t>(y) * rowSamples;
+      bitmap.ReadyThrough(y);
       std::uint8_t* out = bitmap.MutableRow(y);
       if (layout.Channels == 3) {
         for (std::size_t i = 0; i < rowSamples; ++i) out[i] = stretch(in[i]);

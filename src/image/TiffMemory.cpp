@@ -24,13 +24,27 @@ int OnError(TIFF*, void* report, const char*, const char* format, va_list args) 
     std::vsnprintf(text, sizeof text, format, args);
     try {
       r.FirstError = text;
+      r.FirstErrorFormat = format;
     } catch (...) {
     }
   }
   return 1;  // handled: libtiff's global handler prints nothing
 }
 
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int OnWarning(TIFF*, void* report, const char*, const char* format, va_list args) {
+  if (format == nullptr) return 1;
+  auto& r = *static_cast<TiffReport*>(report);
+  // libtiff's words for a tag it could not read from the file and for a JPEG
+  // block of another size than its place, and libjpeg's (passed on as an
+  // argument) for a block that ends early.
+  constexpr char kTagNotRead[] = "IO error during reading of";
+  if (std::strncmp(format, kTagNotRead, sizeof kTagNotRead - 1) == 0) r.TagDataCut = true;
+  char text[160];
+  std::vsnprintf(text, sizeof text, format, args);
+  if (std::strstr(text, "Premature end of JPEG") != nullptr) r.PixelDataCut = true;
+  if (std::strstr(text, "Improper JPEG strip/tile size") != nullptr) r.PixelDataDamaged = true;
+  return 1;
+}
 
 }  // namespace
 

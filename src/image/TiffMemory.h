@@ -13,10 +13,19 @@
 
 namespace punctara {
 
-// What one libtiff handle reported: its first error (warnings are dropped).
+// What one libtiff handle reported: its first error, and whether it dropped
+// a tag it could not read (other warnings are dropped).
 struct TiffReport {
   std::string FirstError;
-  bool OutOfMemory = false;  // the handle's options could not be made
+  std::string FirstErrorFormat;  // libtiff's format of it, which names the kind of failure
+  bool OutOfMemory = false;      // the handle's options could not be made
+  // A tag's data lay past the end of the file: libtiff drops the tag with a
+  // warning and goes on as if the file were whole.
+  bool TagDataCut = false;
+  // A JPEG block ended before its rows did, or does not match its size:
+  // libjpeg and libtiff warn and hand back rows the file does not hold.
+  bool PixelDataCut = false;
+  bool PixelDataDamaged = false;
 };
 
 // Callbacks of one client-I/O handle, as TIFFClientOpenExt takes them.

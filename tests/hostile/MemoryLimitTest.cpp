@@ -16,6 +16,7 @@
 #include "image/ImageFiles.h"
 #include "support/BmpBuilder.h"
 #include "support/JpegFixture.h"
+#include "support/PngTiffFixtures.h"
 
 namespace punctara::hostile {
 namespace {
@@ -171,6 +172,82 @@ TEST(MemoryLimitTest, BmpSizeThatCannotBeHeldIsABitmapThatCannotBeMade) {
                 "Bitmap image is not valid")
           << row.name << (mask ? ", as a mask" : "");
     }
+  }
+}
+
+// Bytes appended after everything a reader looks at, so that a file reaches
+// the size that some declared pictures need to pass the coarse per-byte bounds.
+Bytes PaddedTo(Bytes file, std::size_t size) {
+  if (file.size() < size) file.resize(size, 0);
+  return file;
+}
+
+// A small file of each format declaring a picture of hundreds of megapixels:
+// refusing it, at once or when its data run out, costs a few megabytes, not
+// the declared picture's store.
+TEST(MemoryLimitTest, RefusingASmallFileThatDeclaresAHugePictureTakesLittleMemory) {
+  if (UnderAddressSanitizer() || UnderValgrind()) GTEST_SKIP() << "resident sizes are not the program's own there";
+  constexpr std::size_t kMostGrowth = 64 * kMegabyte;
+  const auto png = [](int colourType, int depth, std::uint32_t side) {
+    test::PngPicture p{.Width = 19, .Height = 13, .ColourType = colourType, .Depth = depth};
+    p.Samples.assign(std::size_t{19} * 13 * static_cast<unsigned>(test::PngChannels(colourType)), 1);
+    const std::uint8_t s[4] = {static_cast<std::uint8_t>(side >> 24), static_cast<std::uint8_t>(side >> 16),
+                               static_cast<std::uint8_t>(side >> 8), static_cast<std::uint8_t>(side)};
+    return PaddedTo(
+        test::WithChunkField(test::EncodePng(p), "IHDR", 0, {s[0], s[1], s[2], s[3], s[0], s[1], s[2], s[3]}), 12'800);
+  };
+  const auto tiff = [](std::uint16_t compression, std::uint16_t samples) {
+    test::TiffPage p{
+        .Width = 16,
+        .Height = 16,
+        .SamplesPerPixel = samples,
+        .Photometric = samples == 1 ? std::uint16_t{PHOTOMETRIC_MINISBLACK} : std::uint16_t{PHOTOMETRIC_RGB},
+        .Compression = compression,
+        .RowsPerStrip = 16};
+    p.Samples.assign(std::size_t{16} * 16 * samples, 100);
+    Bytes file = test::EncodeTiff({p});
+    for (const std::uint16_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP})
+      file = test::WithTiffTag(std::move(file), tag, 25600);
+    return PaddedTo(std::move(file), 10'240);
+  };
+  const struct {
+    const char* name;
+    const char* file;
+    Bytes bytes;
+  } rows[] = {
+      {"BMP, 60000 x 60000 in 60 bytes", "x.bmp", test::BmpBuilder().Info(60000, 60000, 24).Pixels({1, 2, 3}).Build()},
+      {"JPEG, 65500 x 65500 in 66 KB, its scan naming a missing table", "x.jpg",
+       [] {
+         // A JPEG that ends early is shown with the rest filled in, so a
+         // refusal needs damage libjpeg does not fill in.
+         Bytes b = LargestDeclaredJpeg();
+         for (const JpegSegment& s : JpegSegments(b))
+           if (s.Code == 0xDA) b[s.Start + 6] = 0x33;
+         return b;
+       }()},
+      {"PNG, 16-bit RGB, 14000 x 14000 in 12.5 KB", "x.png", png(PNG_COLOR_TYPE_RGB, 16, 14000)},
+      {"PNG, 1-bit grey, 10000 x 10000 in 12.5 KB, its data running out", "x.png", png(PNG_COLOR_TYPE_GRAY, 1, 10000)},
+      {"TIFF, uncompressed RGB, 25600 x 25600 in 10 KB", "x.tif", tiff(COMPRESSION_NONE, 3)},
+      {"TIFF, Deflate RGB, 25600 x 25600 in 10 KB", "x.tif", tiff(COMPRESSION_ADOBE_DEFLATE, 3)},
+      {"TIFF, JPEG grey, 25600 x 25600 in 10 KB, its data running out", "x.tif", tiff(COMPRESSION_JPEG, 1)},
+  };
+  ScratchFolder folder;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(folder / row.file, row.bytes);
+    const std::string outcome = InChild([&] {
+      // A store kept from an earlier test would be room taken before the probe.
+      Bitmap::ReleaseSpareStore();
+      const PeakResidentProbe probe;
+      if (!probe.Available()) return std::string("no probe");
+      Picture picture;
+      const std::string message = MessageOf([&] { OpenImageInto(picture, folder / row.file); });
+      const std::size_t growth = probe.Growth();
+      return message + (growth > kMostGrowth ? " (" + std::to_string(growth / kMegabyte) + " MB)" : "");
+    });
+    if (outcome == "no probe") GTEST_SKIP() << "the resident high-water mark cannot be reset here";
+    EXPECT_NE(outcome, "no error");
+    EXPECT_EQ(outcome.find(" MB)"), std::string::npos) << outcome;
   }
 }
 

@@ -71,53 +71,27 @@ Bytes SmallTiff(std::uint16_t compression, std::uint32_t tile, std::uint16_t bit
   return test::EncodeTiff({p});
 }
 
-// The CRC-32 of PNG chunks (polynomial 0xEDB88320, bitwise).
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-  std::uint32_t crc = 0xFFFFFFFF;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320 & (0u - (crc & 1)));
+// A small picture of another colour space, uncompressed in strips of 2 rows:
+// CMYK, YCbCr and CIE Lab go through libtiff's colour conversion; a palette
+// carries a colour map of 256 entries.
+Bytes SmallTiffIn(std::uint16_t photometric) {
+  const std::uint16_t samples = photometric == PHOTOMETRIC_SEPARATED ? 4 : photometric == PHOTOMETRIC_PALETTE ? 1 : 3;
+  test::TiffPage p{.Width = kTiffWidth,
+                   .Height = kTiffHeight,
+                   .SamplesPerPixel = samples,
+                   .Photometric = photometric,
+                   .RowsPerStrip = 2,
+                   .YCbCrSubsampling = static_cast<std::uint16_t>(photometric == PHOTOMETRIC_YCBCR ? 1 : 0)};
+  for (std::uint32_t i = 0; i < kTiffWidth * kTiffHeight * samples; ++i)
+    p.Samples.push_back(static_cast<std::uint16_t>(i * 2654435761u % 256));
+  if (photometric == PHOTOMETRIC_PALETTE) {
+    for (unsigned k = 0; k < 3 * 256; ++k) p.ColourMap.push_back(static_cast<std::uint16_t>(k * 331 % 65536));
   }
-  return ~crc;
+  return test::EncodeTiff({p});
 }
 
-// Replaces a PNG chunk's data at `offset` within it, and fixes its CRC.
-Bytes WithChunkField(Bytes png, const char* type, std::size_t offset, std::initializer_list<std::uint8_t> value) {
-  for (std::size_t at = 8; at + 12 <= png.size();) {
-    const std::size_t length = std::size_t{png[at]} << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
-    if (std::memcmp(&png[at + 4], type, 4) == 0) {
-      std::size_t i = at + 8 + offset;
-      for (std::uint8_t v : value) png[i++] = v;
-      const std::uint32_t crc = Crc32(&png[at + 4], length + 4);
-      for (int b = 0; b < 4; ++b)
-        png[at + 8 + length + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(crc >> (24 - 8 * b));
-      return png;
-    }
-    at += 12 + length;
-  }
-  ADD_FAILURE() << "no chunk " << type;
-  return png;
-}
-
-// Sets the value of a tag of the first page of a little-endian TIFF.
-Bytes WithTiffTag(Bytes tiff, std::uint16_t tag, std::uint32_t value) {
-  const auto get = [&](std::size_t at, int n) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v |= std::uint32_t{tiff[at + static_cast<std::size_t>(i)]} << (8 * i);
-    return v;
-  };
-  const std::size_t ifd = get(4, 4);
-  for (std::uint32_t i = 0; i < get(ifd, 2); ++i) {
-    const std::size_t entry = ifd + 2 + std::size_t{12} * i;
-    if (get(entry, 2) != tag) continue;
-    const int size = get(entry + 2, 2) == 3 ? 2 : 4;
-    for (int b = 0; b < size; ++b)
-      tiff[entry + 8 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
-    return tiff;
-  }
-  ADD_FAILURE() << "no tag " << tag;
-  return tiff;
-}
+using test::WithChunkField;
+using test::WithTiffTag;
 
 TEST(PngTiffHostileTest, PngCutAtEveryByte) {
   ScratchFolder folder;
@@ -201,18 +175,27 @@ TEST(PngTiffHostileTest, PngHeadersThatLieOrBreakTheFormat) {
 }
 
 TEST(PngTiffHostileTest, TiffCutAtEveryByte) {
+  // Whatever path a layout takes, a cut file is refused: none shows other
+  // rows, or grey, in place of what is missing.
   ScratchFolder folder;
   for (const auto& [name, file] : {std::pair{"LZW strips", SmallTiff(COMPRESSION_LZW, 0, 8)},
                                    {"Deflate tiles", SmallTiff(COMPRESSION_ADOBE_DEFLATE, 16, 8)},
-                                   {"16-bit PackBits", SmallTiff(COMPRESSION_PACKBITS, 0, 16)}}) {
+                                   {"16-bit PackBits", SmallTiff(COMPRESSION_PACKBITS, 0, 16)},
+                                   {"CMYK", SmallTiffIn(PHOTOMETRIC_SEPARATED)},
+                                   {"YCbCr", SmallTiffIn(PHOTOMETRIC_YCBCR)},
+                                   {"CIE Lab", SmallTiffIn(PHOTOMETRIC_CIELAB)},
+                                   {"palette", SmallTiffIn(PHOTOMETRIC_PALETTE)}}) {
     for (std::size_t cut = 0; cut < file.size(); ++cut) {
       SCOPED_TRACE(std::string(name) + ", " + std::to_string(cut) + " bytes");
       const std::string message = OpenAndCheck(
           folder, "x.tif", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)), "TIFF image is ");
       if (cut < 8) {
         EXPECT_EQ(message, "TIFF image is not valid: no TIFF header");
+      } else {
+        EXPECT_TRUE(message.starts_with("TIFF image is not valid: ")) << message;
       }
     }
+    EXPECT_EQ(OpenAndCheck(folder, "x.tif", file, "TIFF image is "), "no error") << name;
   }
 }
 

@@ -15,6 +15,7 @@
 namespace punctara {
 namespace {
 
+using test::MessageOf;
 using test::TiffPage;
 
 constexpr std::uint16_t kDeep[5] = {1000, 1500, 2000, 2500, 3000};
@@ -197,6 +198,104 @@ TEST(TiffReaderTest, JpegCompressedPicturesComeBackCloseToTheirColours) {
       const Colour got = bitmap.PixelColour(x, y);
       for (int shift : {0, 8, 16}) {
         EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(c.colour >> shift & 0xFF), 3);
+      }
+    }
+  }
+}
+
+TEST(TiffReaderTest, SignedSamplesShowTheMostNegativeAsBlack) {
+  // A ramp through zero: the most negative value is black, zero mid-grey and
+  // the most positive white, with no jump from white to black at zero.
+  const std::vector<unsigned> shown = {0, 64, 127, 128, 129, 192, 255};
+  const struct {
+    const char* name;
+    std::uint16_t bits, samples, photometric;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+  } cases[] = {
+      {"grey 8", 8, 1, PHOTOMETRIC_MINISBLACK},
+      {"RGB 8", 8, 3, PHOTOMETRIC_RGB},
+      {"RGB 8 separate planes", 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE},
+      {"grey 16", 16, 1, PHOTOMETRIC_MINISBLACK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TiffPage p{.Width = static_cast<std::uint32_t>(shown.size()),
+               .Height = 2,
+               .Bits = c.bits,
+               .SamplesPerPixel = c.samples,
+               .Photometric = c.photometric,
+               .Planar = c.planar,
+               .Format = SAMPLEFORMAT_INT};
+    for (int row = 0; row < 2; ++row) {
+      for (unsigned g : shown) {
+        // Two's complement in the sample's width; the 16-bit ramp spans the
+        // whole range, so its stretch is plain.
+        const int value = c.bits == 16 ? static_cast<int>(g * 257) - 32768 : static_cast<int>(g) - 128;
+        for (std::uint16_t k = 0; k < c.samples; ++k)
+          p.Samples.push_back(static_cast<std::uint16_t>(value & ((1 << c.bits) - 1)));
+      }
+    }
+    const Bitmap bitmap = DecodeTiff(test::EncodeTiff({p}));
+    ASSERT_EQ(bitmap.Width(), static_cast<std::int32_t>(shown.size()));
+    for (std::size_t x = 0; x < shown.size(); ++x) {
+      EXPECT_EQ(bitmap.PixelColour(static_cast<std::int64_t>(x), 1), Rgb(shown[x], shown[x], shown[x]))
+          << "pixel " << x;
+    }
+  }
+}
+
+TEST(TiffReaderTest, CmykYCbCrAndLabComeBackAsTheirColours) {
+  // Through libtiff's colour conversion, in bands of strips or tiles that
+  // do not divide the picture evenly.
+  const struct {
+    const char* name;
+    std::uint16_t photometric, samples;
+    std::vector<std::vector<std::uint16_t>> stored;  // one pixel each
+    std::vector<Colour> shown;
+  } kinds[] = {
+      {"CMYK",
+       PHOTOMETRIC_SEPARATED,
+       4,
+       {{0, 0, 0, 0}, {0, 0, 0, 255}, {0, 255, 255, 0}, {255, 0, 255, 0}, {0, 0, 0, 128}},
+       {Rgb(255, 255, 255), Rgb(0, 0, 0), Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(127, 127, 127)}},
+      {"YCbCr",
+       PHOTOMETRIC_YCBCR,
+       3,
+       {{255, 128, 128}, {0, 128, 128}, {76, 85, 255}, {29, 255, 107}},
+       {Rgb(255, 255, 255), Rgb(0, 0, 0), Rgb(254, 0, 0), Rgb(0, 0, 255)}},
+      // libtiff takes Lab's white to be D50's and shows it as sRGB: a warm white.
+      {"CIE Lab", PHOTOMETRIC_CIELAB, 3, {{255, 0, 0}, {0, 0, 0}}, {Rgb(255, 252, 222), Rgb(0, 0, 0)}},
+  };
+  for (const auto& k : kinds) {
+    for (const std::uint32_t tile : {0u, 16u}) {
+      // libtiff writes YCbCr and Lab tiles with byte counts its own reader
+      // refuses; CMYK tiles stand for the tiled bands.
+      if (tile != 0 && k.photometric != PHOTOMETRIC_SEPARATED) continue;
+      SCOPED_TRACE(std::string(k.name) + (tile ? ", tiles" : ", strips"));
+      TiffPage p{.Width = tile ? 20u : 5u,
+                 .Height = tile ? 18u : 7u,
+                 .SamplesPerPixel = k.samples,
+                 .Photometric = k.photometric,
+                 .TileSize = tile,
+                 .RowsPerStrip = 3,
+                 .YCbCrSubsampling = static_cast<std::uint16_t>(k.photometric == PHOTOMETRIC_YCBCR ? 1 : 0)};
+      const std::size_t pixels = std::size_t{p.Width} * p.Height;
+      for (std::size_t i = 0; i < pixels; ++i) {
+        const auto& s = k.stored[i % k.stored.size()];
+        p.Samples.insert(p.Samples.end(), s.begin(), s.end());
+      }
+      Bitmap bitmap;
+      ASSERT_EQ(MessageOf([&] { bitmap = DecodeTiff(test::EncodeTiff({p})); }), "no error");
+      ASSERT_EQ(bitmap.Width(), static_cast<std::int32_t>(p.Width));
+      ASSERT_EQ(bitmap.Height(), static_cast<std::int32_t>(p.Height));
+      for (std::size_t i = 0; i < pixels; ++i) {
+        const Colour want = k.shown[i % k.shown.size()];
+        const Colour got =
+            bitmap.PixelColour(static_cast<std::int64_t>(i % p.Width), static_cast<std::int64_t>(i / p.Width));
+        for (int shift : {0, 8, 16}) {
+          ASSERT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(want >> shift & 0xFF), 3)
+              << "pixel " << i << ": " << std::hex << got << " for " << want;
+        }
       }
     }
   }

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -106,6 +107,7 @@ struct TiffPage {
   std::uint32_t RowsPerStrip = 1;
   bool BigEndian = false;
   bool JpegFromRgb = false;                // JPEG compression of RGB rows as YCbCr
+  std::uint16_t YCbCrSubsampling = 0;      // for YCbCr pages stored as such: 1 keeps every sample
   std::vector<std::uint16_t> Samples{};    // row by row, sample by sample
   std::vector<std::uint16_t> ColourMap{};  // red, green, blue lists for palettes
 };
@@ -127,6 +129,7 @@ inline Bytes EncodeTiff(const std::vector<TiffPage>& pages) {
     TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, p.Format);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, p.Compression);
     if (p.JpegFromRgb) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    if (p.YCbCrSubsampling != 0) TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, p.YCbCrSubsampling, p.YCbCrSubsampling);
     if (p.ExtraSamples != 0) {
       std::vector<std::uint16_t> kinds(p.ExtraSamples, EXTRASAMPLE_UNASSALPHA);
       TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, p.ExtraSamples, kinds.data());
@@ -182,6 +185,53 @@ inline Bytes EncodeTiff(const std::vector<TiffPage>& pages) {
   }
   TIFFClose(tif);
   return ReadBytes(path);
+}
+
+// The CRC-32 of PNG chunks (polynomial 0xEDB88320, bitwise).
+inline std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320 & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// Replaces a PNG chunk's data at `offset` within it, and fixes its CRC.
+inline Bytes WithChunkField(Bytes png, const char* type, std::size_t offset,
+                            std::initializer_list<std::uint8_t> value) {
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t length = std::size_t{png[at]} << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    if (std::memcmp(&png[at + 4], type, 4) == 0) {
+      std::size_t i = at + 8 + offset;
+      for (std::uint8_t v : value) png[i++] = v;
+      const std::uint32_t crc = Crc32(&png[at + 4], length + 4);
+      for (int b = 0; b < 4; ++b)
+        png[at + 8 + length + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(crc >> (24 - 8 * b));
+      return png;
+    }
+    at += 12 + length;
+  }
+  throw std::runtime_error(std::string("no chunk ") + type);
+}
+
+// Sets the value of a tag of the first page of a little-endian TIFF.
+inline Bytes WithTiffTag(Bytes tiff, std::uint16_t tag, std::uint32_t value) {
+  const auto get = [&](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v |= std::uint32_t{tiff[at + static_cast<std::size_t>(i)]} << (8 * i);
+    return v;
+  };
+  const std::size_t ifd = get(4, 4);
+  for (std::uint32_t i = 0; i < get(ifd, 2); ++i) {
+    const std::size_t entry = ifd + 2 + std::size_t{12} * i;
+    if (get(entry, 2) != tag) continue;
+    const int size = get(entry + 2, 2) == 3 ? 2 : 4;
+    for (int b = 0; b < size; ++b)
+      tiff[entry + 8 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
+    return tiff;
+  }
+  throw std::runtime_error("no tag " + std::to_string(tag));
 }
 
 }  // namespace punctara::test
