@@ -56,10 +56,10 @@ bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& 
 }
 
 void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers,
-                   ProgressSink* progress, FileWait wait) {
+                   ProgressSink* progress, FileWait wait, const MarkerLook& look) {
   const SafeFileSeam prepare = WaitSeam(wait);
   Bitmap working = picture.Peek();  // shares the pixels until a marker is drawn
-  WithOutOfMemoryMessage(kOutOfMemory, [&] { DrawMarkers(working, markers); });
+  WithOutOfMemoryMessage(kOutOfMemory, [&] { DrawMarkers(working, markers, look); });
   switch (ImageFormatOf(path)) {
     case ImageFormat::Bmp: WriteBmpFile(path, working, prepare, progress); return;
     case ImageFormat::Png: WritePngFile(path, working, prepare, progress); return;

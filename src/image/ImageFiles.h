@@ -8,6 +8,7 @@
 
 #include "common/FileWait.h"
 #include "common/Progress.h"
+#include "image/MarkerLook.h"
 #include "image/Picture.h"
 #include "model/MarkerTable.h"
 
@@ -31,9 +32,9 @@ bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& 
 // Draws the markers into a copy of the picture's bitmap and writes it as BMP
 // (key ".BMP"), PNG (".PNG"), TIFF (".TIF", ".TIFF") or JPEG (any other
 // key). The picture itself is not changed. With FileWait::Refused a FIFO
-// without a reader fails at once (see SafeFile).
+// without a reader fails at once (see SafeFile). The markers take `look`.
 void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers,
-                   ProgressSink* progress = nullptr, FileWait wait = FileWait::Allowed);
+                   ProgressSink* progress = nullptr, FileWait wait = FileWait::Allowed, const MarkerLook& look = {});
 
 // Draws the markers on a white 32-bit bitmap of the control's size and writes
 // it as BMP.

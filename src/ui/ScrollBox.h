@@ -69,10 +69,22 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // The current class changed: the pointer over the picture shows its colour.
   void RefreshCursor();
 
+  // Markers are shown unless View > Show markers is off or H is held; hidden
+  // markers are neither drawn nor touched by clicks.
+  void SetMarkersShown(bool shown);
+  void SetMarkersHeld(bool held);
+  bool MarkersShown() const { return markersShown_ && !markersHeld_; }
+  // The document's marker look changed: the ring of the contrast style
+  // reaches a pixel beyond the squares, so the scroll range follows.
+  void LookChanged();
+
  signals:
   // Texts for status panels 1 to 4.
   void Readout(QString r, QString g, QString b, QString position);
   void ZoomChanged();
+  void MarkersShownChanged();
+  // A press on the view while the markers are hidden, which leaves them alone.
+  void PressWhileHidden();
 
  protected:
   bool event(QEvent* event) override;
@@ -101,6 +113,7 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // scroll range and the screen follow.
   void DocumentChanged(const DocumentChange& change) override;
   void UpdateExtent();
+  void SetVisibility(bool shown, bool held);
   void Run(const std::function<void()>& work);
   // The scroll position as a point.
   QPoint ScrollPosition() const;
@@ -132,6 +145,8 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   QPoint panScroll_;
   int cursorClass_ = -2;  // the cursor shown: -1 the ordinary arrow, or a class ordinal
   std::vector<Marker> outlined_;
+  bool markersShown_ = true;
+  bool markersHeld_ = false;
   QTimer outlineTimer_;
 };
 
