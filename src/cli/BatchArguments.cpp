@@ -35,6 +35,7 @@ ImageExtent ParseExtent(const std::string& text) {
 const char* BatchUsage() {
   return R"(Usage:
   punctara-batch render  OUTPUT      [--image IMAGE] [--mask MASK.bmp] [--markers FILE]... [--size N]
+                                     [--marker-style standard|contrast] [--class-colours standard|safe]
   punctara-batch markers OUTPUT.bmp  [--image IMAGE | --extent WxH] [--markers FILE]... [--size N]
   punctara-batch export  OUTPUT.txt  [--image IMAGE | --extent WxH] [--markers FILE]... [--size N]
   punctara-batch count   FILE...
@@ -67,6 +68,14 @@ Options:
                    number is used as it is, any other text counts as 8
   --extent WxH     the image rectangle when there is no image (625x385);
                    marker centres are kept inside it
+  --marker-style standard|contrast
+                   render: the black outline alone (standard, the default),
+                   or with a white ring outside it and a class-coloured
+                   centre at every size (contrast), as View > Marker style
+  --class-colours standard|safe
+                   render: red, green, blue, black (standard, the default), or
+                   scarlet, bluish green, blue, black, which stay apart for
+                   colour-blind eyes (safe), as View > Class colours
 
 Exit status: 0 done; 1 a command failed (its message on standard error;
 nothing is written); 2 the command line is not valid.
@@ -120,6 +129,16 @@ BatchArguments ParseBatchArguments(std::span<const std::string> args) {
     } else if (arg == "--extent" && !renders) {
       if (result.Extent) throw UsageError("--extent given twice");
       result.Extent = ParseExtent(value());
+    } else if (arg == "--marker-style" && renders) {
+      const std::string& name = value();
+      const auto style = MarkerStyleNamed(name);
+      if (!style) throw UsageError("--marker-style wants standard or contrast, not \"" + name + "\"");
+      result.Look.Style = *style;
+    } else if (arg == "--class-colours" && renders) {
+      const std::string& name = value();
+      const auto colours = ClassColoursNamed(name);
+      if (!colours) throw UsageError("--class-colours wants standard or safe, not \"" + name + "\"");
+      result.Look.Colours = *colours;
     } else if (arg == "--markers") {
       result.MarkerFiles.push_back(value());
     } else if (arg == "--size") {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image/MarkerLook.h"
 #include "model/MarkerTable.h"
 
 namespace punctara {
@@ -24,6 +25,7 @@ struct BatchArguments {
   std::optional<ImageExtent> Extent;     // markers, export
   std::int32_t Size = 20;
   std::vector<std::string> CountFiles;  // count
+  MarkerLook Look;                      // render
 };
 
 // A command line that names no valid command: the usage is shown, exit 2.

@@ -51,6 +51,7 @@ bool Guarded(std::ostream& err, Step&& step) {
 // Replays the window's commands on a document of its own, in the window's order.
 void RunDocumentCommand(const BatchArguments& args, std::ostream& err) {
   Document doc(args.Size, args.Extent.value_or(Document::kLayoutExtent));
+  doc.SetMarkerLook(args.Look);
   if (args.Image) doc.OpenImage(*args.Image);
   for (const std::string& mask : args.Masks) doc.OpenMask(mask);
   std::uint64_t unplaced = 0;

@@ -267,7 +267,7 @@ void Document::ExportMarkers(const std::string& path) const {
 }
 
 void Document::SaveImage(const std::string& path, ProgressSink* progress) const {
-  SaveImageFile(path, picture_, markers_.Markers(), progress, wait_);
+  SaveImageFile(path, picture_, markers_.Markers(), progress, wait_, look_);
 }
 
 void Document::SaveMarkerBitmap(const std::string& path, ProgressSink* progress) const {

@@ -14,6 +14,7 @@
 #include "common/FileWait.h"
 #include "common/Progress.h"
 #include "history/UndoableTable.h"
+#include "image/MarkerLook.h"
 #include "image/Picture.h"
 #include "interaction/MarkerEditor.h"
 #include "model/MarkerTable.h"
@@ -112,6 +113,10 @@ class Document : public MarkerEditor {
   // A new marker size: every marker takes it around its centre.
   void ResizeMarkers(std::int32_t size);
   void SetCurrentClass(MarkerClass cls) { currentClass_ = cls; }
+  // How markers look on screen and in Save image (Save markers as a bitmap
+  // keeps the standard look, whose colours tell the classes by value).
+  void SetMarkerLook(const MarkerLook& look) { look_ = look; }
+  const MarkerLook& Look() const { return look_; }
 
   // MarkerEditor: the edits of the pointer, each a command of its own.
   void AddMarker(MarkerClass cls, std::int32_t x, std::int32_t y) override;
@@ -148,6 +153,7 @@ class Document : public MarkerEditor {
 
  private:
   FileWait wait_ = FileWait::Allowed;
+  MarkerLook look_;
   // Runs one command: what changes inside it, nested commands included, is
   // reported once when the outermost command ends, by failure too; a failure
   // of the command itself wins over one of the report.

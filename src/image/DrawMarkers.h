@@ -5,6 +5,7 @@
 #include <span>
 
 #include "image/Bitmap.h"
+#include "image/MarkerLook.h"
 #include "model/MarkerTable.h"
 
 namespace punctara {
@@ -13,6 +14,7 @@ namespace punctara {
 // of another depth is left as it is.
 // Marker squares are in image coordinates; each circle is inscribed in the
 // rectangle left+1, top+1, left+width, top+height (right and bottom left out).
-void DrawMarkers(Bitmap& target, std::span<const Marker> markers);
+// The look chooses the outline style and the colours classes are shown in.
+void DrawMarkers(Bitmap& target, std::span<const Marker> markers, const MarkerLook& look = {});
 
 }  // namespace punctara

@@ -50,7 +50,7 @@ bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& 
 }
 
 void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers,
-                   ProgressSink* progress, FileWait wait) {
+                   ProgressSink* progress, FileWait wait, const MarkerLook& look) {
   const SafeFileSeam prepare = WaitSeam(wait);
   const ImageFormat format = ImageFormatOf(path);
   Bitmap working = picture.Peek();  // shares the pixels until a marker is drawn
@@ -64,7 +64,7 @@ void SaveImageFile(const std::string& path, const Picture& picture, std::span<co
     ImageFileOutput(path, prepare).Commit();
     return;
   }
-  WithOutOfMemoryMessage(kOutOfMemory, [&] { DrawMarkers(working, markers); });
+  WithOutOfMemoryMessage(kOutOfMemory, [&] { DrawMarkers(working, markers, look); });
   switch (format) {
     case ImageFormat::Bmp: WriteBmpFile(path, working, prepare, progress); return;
     case ImageFormat::Png: WritePngFile(path, working, prepare, progress); return;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -185,7 +186,9 @@ PixelValue EncodeColour(Colour colour, int bytesPerPixel, std::uint8_t fourthByt
   return v;
 }
 
-CircleRow MarkerRaster::Row(std::int32_t size, std::int64_t y) {
+CircleRow MarkerRaster::Row(std::int32_t size, std::int64_t y) { return Row(size, y, MarkerStyle::Standard); }
+
+CircleRow MarkerRaster::Row(std::int32_t size, std::int64_t y, MarkerStyle style) {
   CircleRow row;
   const std::int64_t s = size;
   const std::int64_t d = s - 1;
@@ -196,7 +199,11 @@ CircleRow MarkerRaster::Row(std::int32_t size, std::int64_t y) {
   const std::int64_t outer = d * d - dy * dy;
   if (outer < 0) return row;
   RunOf(s, ISqrt(outer), row.OuterLeft, row.OuterRight);
-  const std::int64_t di = d - 4;
+  // The fill's circle is 4 pixels narrower than the outer one (an outline
+  // 2 pixels wide). The contrast style's small markers, which would have no
+  // fill, keep an outline 1 pixel wide at sizes 4 and 5 and none below.
+  std::int64_t di = d - 4;
+  if (style == MarkerStyle::Contrast && s >= 2 && s <= 5) di = s >= 4 ? d - 2 : d;
   if (di > 0) {
     const std::int64_t inner = di * di - dy * dy;
     if (inner >= 0) RunOf(s, ISqrt(inner), row.InnerLeft, row.InnerRight);
@@ -206,18 +213,20 @@ CircleRow MarkerRaster::Row(std::int32_t size, std::int64_t y) {
 
 const CircleRow* MarkerRaster::RowsFor(std::int32_t size) {
   if (size > kCachedSizeLimit) return nullptr;
-  if (size != cachedSize_) {
+  if (size != cachedSize_ || style_ != cachedStyle_) {
     cachedRows_.resize(static_cast<std::size_t>(size));
-    for (std::int32_t i = 0; i < size; ++i) cachedRows_[static_cast<std::size_t>(i)] = Row(size, i);
+    for (std::int32_t i = 0; i < size; ++i) cachedRows_[static_cast<std::size_t>(i)] = Row(size, i, style_);
     cachedSize_ = size;
+    cachedStyle_ = style_;
   }
   return cachedRows_.data();
 }
 
 const MarkerRaster::Sprite& MarkerRaster::SpriteFor(std::int32_t size, int bytesPerPixel, const PixelValue& fill,
                                                     const PixelValue& outline) {
-  const std::uint64_t shape =
-      static_cast<std::uint64_t>(static_cast<std::uint32_t>(size)) << 8 | static_cast<std::uint8_t>(bytesPerPixel);
+  const std::uint64_t shape = static_cast<std::uint64_t>(style_) << 56 |
+                              static_cast<std::uint64_t>(static_cast<std::uint32_t>(size)) << 8 |
+                              static_cast<std::uint8_t>(bytesPerPixel);
   std::uint32_t fillBits, outlineBits;
   std::memcpy(&fillBits, fill.Bytes.data(), 4);
   std::memcpy(&outlineBits, outline.Bytes.data(), 4);
@@ -305,11 +314,12 @@ const MarkerRaster::PhaseSprite* MarkerRaster::PhaseSpriteFor(std::int32_t size,
   std::memcpy(&outlineBits, outline.Bytes.data(), 4);
   const std::uint64_t colours = std::uint64_t{fillBits} << 32 | outlineBits;
   for (const auto& p : phaseSprites_)
-    if (p->Size == size && p->Step == step && p->Colours == colours) return p.get();
+    if (p->Size == size && p->Step == step && p->Style == style_ && p->Colours == colours) return p.get();
   phaseSprites_.push_back(std::make_unique<PhaseSprite>());
   PhaseSprite& sprite = *phaseSprites_.back();
   sprite.Size = size;
   sprite.Step = step;
+  sprite.Style = style_;
   sprite.Colours = colours;
   const CircleRow* rows = RowsFor(size);
   for (std::int64_t oy = 1; oy <= step; ++oy)
@@ -465,6 +475,7 @@ std::int64_t MarkerRaster::PaintZoomed(const RasterTarget& band, std::int64_t ba
 
 void MarkerRaster::Draw(const RasterTarget& target, std::int64_t left, std::int64_t top, std::int32_t size,
                         const PixelValue& fill, const PixelValue& outline) {
+  style_ = MarkerStyle::Standard;
   Paint(target, left, top, size, fill, outline, nullptr, 0);
 }
 
@@ -589,9 +600,41 @@ void MarkerRaster::DrawBanded(const RasterTarget& target, std::span<const Marker
   }
 }
 
+std::span<const Marker> MarkerRaster::RingsOf(std::span<const Marker> markers) {
+  rings_.clear();
+  rings_.reserve(markers.size());
+  for (const Marker& m : markers) {
+    if (m.Width <= 1 || m.Width > INT32_MAX - 2 || m.Left == INT32_MIN || m.Top == INT32_MIN) continue;
+    rings_.push_back({m.Left - 1, m.Top - 1, m.Width + 2, m.Height + 2, kContrastRingColour});
+  }
+  return rings_;
+}
+
 void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX,
                            std::int64_t offsetY, const std::function<PixelValue(Colour)>& fillOf,
-                           const PixelValue& outline) {
+                           const PixelValue& outline, MarkerStyle style) {
+  style_ = style;
+  if (style == MarkerStyle::Contrast) {
+    const PixelValue ring = fillOf(kContrastRingColour);
+    DrawAllInStyle(target, RingsOf(markers), offsetX, offsetY, fillOf, ring);
+  }
+  DrawAllInStyle(target, markers, offsetX, offsetY, fillOf, outline);
+}
+
+void MarkerRaster::DrawAllZoomed(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
+                                 const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf,
+                                 const PixelValue& outline, MarkerStyle style) {
+  style_ = style;
+  if (style == MarkerStyle::Contrast) {
+    const PixelValue ring = fillOf(kContrastRingColour);
+    DrawAllZoomedInStyle(target, RingsOf(markers), columns, rows, fillOf, ring);
+  }
+  DrawAllZoomedInStyle(target, markers, columns, rows, fillOf, outline);
+}
+
+void MarkerRaster::DrawAllInStyle(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX,
+                                  std::int64_t offsetY, const std::function<PixelValue(Colour)>& fillOf,
+                                  const PixelValue& outline) {
   // Painted pixels of a marker: rows and columns 1 .. size - 1 of its square.
   const auto place = [&](const Marker& m, BandEntry& e) {
     e.Left = m.Left + offsetX;
@@ -610,9 +653,9 @@ void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> m
       target, markers, fillOf, [](std::int32_t size) { return std::int64_t{size}; }, place, paint);
 }
 
-void MarkerRaster::DrawAllZoomed(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
-                                 const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf,
-                                 const PixelValue& outline) {
+void MarkerRaster::DrawAllZoomedInStyle(const RasterTarget& target, std::span<const Marker> markers,
+                                        const ZoomAxis& columns, const ZoomAxis& rows,
+                                        const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline) {
   if (columns.Extent() != target.Width || rows.Extent() != target.Height) return;
   // Sprites of earlier paints beyond the few most recent go.
   if (phaseSprites_.size() > kSpriteSlots)

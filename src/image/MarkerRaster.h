@@ -14,6 +14,13 @@
 // Sizes of 1 or less (an empty rectangle, or no square at all) draw nothing;
 // sizes 2 to 5 have no fill, only outline.
 //
+// The contrast style (MarkerLook) adds a white ring one pixel wide just
+// outside the circle, so a marker shows on black as on white, and keeps the
+// fill colour at sizes 2 to 5: there the outline is 1 pixel wide (sizes 4 and
+// 5) or left out (sizes 2 and 3, whose circle is one pixel or two across).
+// The rings are drawn first, beneath every marker, so a ring never covers a
+// part of another marker; the markers then follow in table order as always.
+//
 // Cost. Every row of the circle is one run of painted pixels, split into
 // outline, fill, outline; the runs are found per row in O(1) (an integer
 // square root), and only the rows and columns that fall inside the target are
@@ -38,6 +45,7 @@
 #include <span>
 #include <vector>
 
+#include "image/MarkerLook.h"
 #include "image/Zoom.h"
 #include "model/MarkerTable.h"
 
@@ -76,6 +84,8 @@ class MarkerRaster {
  public:
   // Row y (0-based, relative to the square) of a marker of the given size.
   static CircleRow Row(std::int32_t size, std::int64_t y);
+  // The same in a style: the contrast style's small markers keep a fill.
+  static CircleRow Row(std::int32_t size, std::int64_t y, MarkerStyle style);
 
   // Draws one marker whose square's top-left corner lies at (left, top) of the
   // target, clipped to the target.
@@ -84,15 +94,18 @@ class MarkerRaster {
 
   // Draws markers in table order (a later marker covers an earlier one), each
   // square moved by (offsetX, offsetY); fillOf gives a fill colour's pixel value.
+  // In the contrast style fillOf also gives the ring's value, for kContrastRingColour.
   void DrawAll(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX, std::int64_t offsetY,
-               const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
+               const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline,
+               MarkerStyle style = MarkerStyle::Standard);
 
   // Draws markers as a zoomed view shows them: target pixel (x, y) takes what
   // DrawAll paints at image pixel (columns.ImageAt(x), rows.ImageAt(y)), so
   // each image-space row of a circle is mapped to the screen, replicated when
   // the zoom enlarges and sampled when it reduces.
   void DrawAllZoomed(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
-                     const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
+                     const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline,
+                     MarkerStyle style = MarkerStyle::Standard);
 
  private:
   // Sizes up to this are cached as a table of rows; larger ones are computed
@@ -109,6 +122,15 @@ class MarkerRaster {
   };
 
   const CircleRow* RowsFor(std::int32_t size);
+  // The contrast style's rings: each marker's square grown by one pixel on
+  // every side, all in kContrastRingColour (a marker that cannot grow within
+  // 32 bits, or draws nothing, has none).
+  std::span<const Marker> RingsOf(std::span<const Marker> markers);
+  void DrawAllInStyle(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX,
+                      std::int64_t offsetY, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
+  void DrawAllZoomedInStyle(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
+                            const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf,
+                            const PixelValue& outline);
   // Paints one marker; with a cover (one bit per target pixel, wordsPerRow
   // 64-bit words a row) only pixels whose bit is clear, setting their bits.
   // Returns how many pixels it painted when it has a cover.
@@ -128,6 +150,7 @@ class MarkerRaster {
   struct PhaseSprite {
     std::int32_t Size = 0;
     std::int64_t Step = 0;
+    MarkerStyle Style = MarkerStyle::Standard;
     std::uint64_t Colours = 0;
     std::vector<std::size_t> Start;     // per phase (oy - 1) * Step + (ox - 1): its first pixel
     std::vector<std::int64_t> Columns;  // per phase: pixels in a row
@@ -150,7 +173,10 @@ class MarkerRaster {
   bool DrawReduced(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
                    const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
 
+  MarkerStyle style_ = MarkerStyle::Standard;  // of the markers being drawn
   std::int32_t cachedSize_ = 0;
+  MarkerStyle cachedStyle_ = MarkerStyle::Standard;
+  std::vector<Marker> rings_;
   std::vector<CircleRow> cachedRows_;
   std::vector<Sprite> sprites_;
   std::vector<std::unique_ptr<PhaseSprite>> phaseSprites_;  // the most recently made last

@@ -50,13 +50,14 @@ ContentSize ContentExtent(ImageExtent image, std::span<const Marker> markers) {
   return size;
 }
 
-ContentSize ContentExtent(ImageExtent image, const MarkerReach& reach) {
-  return {std::max({std::int64_t{0}, std::int64_t{image.Width}, reach.Right()}),
-          std::max({std::int64_t{0}, std::int64_t{image.Height}, reach.Bottom()})};
+ContentSize ContentExtent(ImageExtent image, const MarkerReach& reach, int overhang) {
+  const auto beyond = [overhang](std::int64_t edge) { return edge == MarkerReach::kNone ? edge : edge + overhang; };
+  return {std::max({std::int64_t{0}, std::int64_t{image.Width}, beyond(reach.Right())}),
+          std::max({std::int64_t{0}, std::int64_t{image.Height}, beyond(reach.Bottom())})};
 }
 
 void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers, std::int64_t originX,
-                std::int64_t originY, Colour background, MarkerRaster& raster) {
+                std::int64_t originY, Colour background, MarkerRaster& raster, const MarkerLook& look) {
   if (frame.Pixels == nullptr || frame.BytesPerPixel != 4 || frame.Width <= 0 || frame.Height <= 0) return;
   const std::uint32_t fillBackground = ScreenPixelOf(background);
   // A picture holds 24 or 32 bits (see Picture); nothing else is shown.
@@ -79,8 +80,9 @@ void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<cons
   }
 
   raster.DrawAll(
-      frame, markers, originX, originY, [](Colour c) { return EncodeColour(c, 4, kOpaque); },
-      EncodeColour(0x000000, 4, kOpaque));
+      frame, markers, originX, originY,
+      [&look](Colour c) { return EncodeColour(ShownFill(c, look.Colours), 4, kOpaque); },
+      EncodeColour(0x000000, 4, kOpaque), look.Style);
 }
 
 }  // namespace punctara

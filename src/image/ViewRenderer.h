@@ -7,6 +7,7 @@
 #include <span>
 
 #include "image/Bitmap.h"
+#include "image/MarkerLook.h"
 #include "image/MarkerRaster.h"
 #include "image/MarkerReach.h"
 #include "model/MarkerTable.h"
@@ -20,13 +21,14 @@ struct ContentSize {
   std::int64_t Height = 0;
 };
 ContentSize ContentExtent(ImageExtent image, std::span<const Marker> markers);
-// The same from the markers' reach, kept up to date as the table changes.
-ContentSize ContentExtent(ImageExtent image, const MarkerReach& reach);
+// The same from the markers' reach, kept up to date as the table changes,
+// with `overhang` pixels more where the markers paint beyond their squares.
+ContentSize ContentExtent(ImageExtent image, const MarkerReach& reach, int overhang = 0);
 
 // Renders the view into a frame of 4-byte pixels (blue, green, red, 0xFF).
 // (originX, originY) is the image's top-left corner in frame coordinates; the
 // markers are drawn by the same rasteriser that draws them into saved files.
 void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers, std::int64_t originX,
-                std::int64_t originY, Colour background, MarkerRaster& raster);
+                std::int64_t originY, Colour background, MarkerRaster& raster, const MarkerLook& look = {});
 
 }  // namespace punctara

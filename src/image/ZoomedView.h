@@ -8,6 +8,7 @@
 #include <span>
 
 #include "image/Bitmap.h"
+#include "image/MarkerLook.h"
 #include "image/MarkerRaster.h"
 #include "image/ReducedCopies.h"
 #include "image/Zoom.h"
@@ -28,7 +29,8 @@ class ZoomedView {
   // (scrollX, scrollY) on, in screen pixels at `zoom`; `background` (a colour
   // 0x00BBGGRR) fills what the picture does not cover.
   void Render(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers, const Zoom& zoom,
-              std::int64_t scrollX, std::int64_t scrollY, Colour background, MarkerRaster& raster);
+              std::int64_t scrollX, std::int64_t scrollY, Colour background, MarkerRaster& raster,
+              const MarkerLook& look = {});
 
  private:
   ReducedCopies copies_;

@@ -166,7 +166,7 @@ void ScrollBox::DocumentChanged(const DocumentChange& change) {
 }
 
 void ScrollBox::UpdateExtent() {
-  ContentSize content = ContentExtent(Image1Extent(), reach_);
+  ContentSize content = ContentExtent(Image1Extent(), reach_, MarkerOverhang(document_.Look().Style));
   content = {zoom_.ScreenOf(content.Width), zoom_.ScreenOf(content.Height)};
   // Which bars are needed is decided against the room the view has without
   // any bar, not against the present viewport: a bar shown once would
@@ -280,12 +280,32 @@ void ScrollBox::PaintOutlines(QPainter& painter) {
 
 void ScrollBox::RenderFrame(const RasterTarget& frame, Colour background) {
   const QPoint origin = ImageOrigin();
+  const std::span<const Marker> markers = MarkersShown() ? document_.Markers().Markers() : std::span<const Marker>();
   if (zoom_.IsActualSize())
-    RenderView(frame, document_.Image1Picture().Peek(), document_.Markers().Markers(), origin.x(), origin.y(),
-               background, raster_);
+    RenderView(frame, document_.Image1Picture().Peek(), markers, origin.x(), origin.y(), background, raster_,
+               document_.Look());
   else
-    zoomed_.Render(frame, document_.Image1Picture().Peek(), document_.Markers().Markers(), zoom_, -origin.x(),
-                   -origin.y(), background, raster_);
+    zoomed_.Render(frame, document_.Image1Picture().Peek(), markers, zoom_, -origin.x(), -origin.y(), background,
+                   raster_, document_.Look());
+}
+
+void ScrollBox::SetMarkersShown(bool shown) { SetVisibility(shown, markersHeld_); }
+void ScrollBox::SetMarkersHeld(bool held) { SetVisibility(markersShown_, held); }
+
+void ScrollBox::SetVisibility(bool shown, bool held) {
+  const bool was = MarkersShown();
+  markersShown_ = shown;
+  markersHeld_ = held;
+  if (MarkersShown() == was) return;
+  // A drag or a held right button ends where its marker disappears.
+  if (!MarkersShown()) CancelCapture();
+  viewport()->update();
+  emit MarkersShownChanged();
+}
+
+void ScrollBox::LookChanged() {
+  UpdateExtent();
+  viewport()->update();
 }
 
 void ScrollBox::mousePressEvent(QMouseEvent* event) {
@@ -300,7 +320,12 @@ void ScrollBox::mousePressEvent(QMouseEvent* event) {
     return;
   }
   MouseButton button;
-  if (ButtonOf(event->button(), button)) Run([&] { controller_->Press(button, PointOf(event)); });
+  if (!ButtonOf(event->button(), button)) return;
+  if (!MarkersShown()) {
+    emit PressWhileHidden();
+    return;
+  }
+  Run([&] { controller_->Press(button, PointOf(event)); });
 }
 
 // The second press of a double click acts as a press of its own.
@@ -314,10 +339,13 @@ void ScrollBox::mouseMoveEvent(QMouseEvent* event) {
     verticalScrollBar()->setValue(scroll.y());
     return;
   }
+  // Hidden markers leave the pointer only the readout, as if no button were held.
   ButtonState held;
-  held.Left = event->buttons().testFlag(Qt::LeftButton);
-  held.Right = event->buttons().testFlag(Qt::RightButton);
-  held.Middle = event->buttons().testFlag(Qt::MiddleButton);
+  if (MarkersShown()) {
+    held.Left = event->buttons().testFlag(Qt::LeftButton);
+    held.Right = event->buttons().testFlag(Qt::RightButton);
+    held.Middle = event->buttons().testFlag(Qt::MiddleButton);
+  }
   Run([&] { controller_->Move(held, PointOf(event)); });
   UpdateCursor(event->position().toPoint());
 }
@@ -332,7 +360,8 @@ void ScrollBox::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   MouseButton button;
-  if (ButtonOf(event->button(), button)) Run([&] { controller_->Release(button, PointOf(event)); });
+  // A right release removes the marker under it; hidden markers stay.
+  if (MarkersShown() && ButtonOf(event->button(), button)) Run([&] { controller_->Release(button, PointOf(event)); });
 }
 
 void ScrollBox::wheelEvent(QWheelEvent* event) {
@@ -432,7 +461,7 @@ void ScrollBox::SetZoom(const Zoom& zoom, QPoint anchor) {
 }
 
 Zoom ScrollBox::FitZoom() const {
-  const ContentSize content = ContentExtent(Image1Extent(), reach_);
+  const ContentSize content = ContentExtent(Image1Extent(), reach_, MarkerOverhang(document_.Look().Style));
   const QSize room = maximumViewportSize();
   return Zoom::Fit(content.Width, content.Height, room.width(), room.height());
 }

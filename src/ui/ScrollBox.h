@@ -80,10 +80,22 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // The current class or Space changed: the pointer shows what it means now.
   void RefreshCursor();
 
+  // Markers are shown unless View > Show markers is off or H is held; hidden
+  // markers are neither drawn nor touched by clicks.
+  void SetMarkersShown(bool shown);
+  void SetMarkersHeld(bool held);
+  bool MarkersShown() const { return markersShown_ && !markersHeld_; }
+  // The document's marker look changed: the ring of the contrast style
+  // reaches a pixel beyond the squares, so the scroll range follows.
+  void LookChanged();
+
  signals:
   // Texts for status panels 1 to 4.
   void Readout(QString r, QString g, QString b, QString position);
   void ZoomChanged();
+  void MarkersShownChanged();
+  // A press on the view while the markers are hidden, which leaves them alone.
+  void PressWhileHidden();
 
  protected:
   bool event(QEvent* event) override;
@@ -115,6 +127,7 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // scroll range and the screen follow.
   void DocumentChanged(const DocumentChange& change) override;
   void UpdateExtent();
+  void SetVisibility(bool shown, bool held);
   void Run(const std::function<void()>& work) { Run(runner_, work); }
   void Join(const std::function<void()>& work) { Run(joiner_, work); }
   void Run(const CommandRunner& runner, const std::function<void()>& work);
@@ -150,6 +163,8 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   SpacePan pan_;
   ShownCursor cursor_;
   std::vector<Marker> outlined_;
+  bool markersShown_ = true;
+  bool markersHeld_ = false;
   QTimer outlineTimer_;
 };
 

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFile>
@@ -23,6 +24,8 @@
 #include "DeferredClose.h"
 #include "FileKinds.h"
 #include "Fonts.h"
+#include "HoldKey.h"
+#include "MarkerLookSettings.h"
 #include "MessageSink.h"
 #include "PanelStatusBar.h"
 #include "RecoverySchedule.h"
@@ -369,6 +372,10 @@ void TForm1::ShowHint(const QString& hint) {
 
 void TForm1::ShowRestingText() {
   if (hintShowing_) return;
+  if (!ScrollBox1->MarkersShown()) {
+    StatusBar->SetPanelText(0, QStringLiteral("Markers hidden"));
+    return;
+  }
   const Zoom& zoom = ScrollBox1->CurrentZoom();
   StatusBar->SetPanelText(
       0, zoom.IsActualSize() ? QString() : QStringLiteral("Zoom %1%").arg(static_cast<qlonglong>(zoom.Percent())));
@@ -430,6 +437,7 @@ void TForm1::BuildMenu() {
   ViewFitItem =
       AddMenuEntry(View1, QStringLiteral("&Fit to window"), QKeySequence(Qt::CTRL | Qt::Key_9),
                    QStringLiteral("Fit to window|Fit the whole picture into the window"), &TForm1::ViewFitExecute);
+  BuildMarkerViewMenu();
   Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
   WatchMenu(Help1, QStringLiteral("Help topics"));
   HelpAboutItem = AddMenuEntry(Help1, QStringLiteral("&About..."), {},
@@ -537,6 +545,74 @@ void TForm1::ViewZoomInExecute() { ScrollBox1->SetZoom(ScrollBox1->CurrentZoom()
 void TForm1::ViewZoomOutExecute() { ScrollBox1->SetZoom(ScrollBox1->CurrentZoom().StepOut()); }
 void TForm1::ViewActualSizeExecute() { ScrollBox1->SetZoom(Zoom()); }
 void TForm1::ViewFitExecute() { ScrollBox1->SetZoom(ScrollBox1->FitZoom()); }
+void TForm1::ViewShowMarkersExecute() { ScrollBox1->SetMarkersShown(ViewShowMarkersItem->isChecked()); }
+
+void TForm1::BuildMarkerViewMenu() {
+  View1->addSeparator();
+  const auto choice = [this](QMenu* menu, QActionGroup* group, const QString& caption, const QString& hint,
+                             std::function<MarkerLook(MarkerLook)> pick) {
+    QAction* action = menu->addAction(caption);
+    action->setCheckable(true);
+    action->setData(hint);
+    group->addAction(action);
+    connect(action, &QAction::triggered, this,
+            [this, pick] { RunCommand([this, pick] { ChooseMarkerLook(pick(document_.Look())); }); });
+    return action;
+  };
+  const auto style = [](MarkerStyle s) {
+    return [s](MarkerLook look) {
+      look.Style = s;
+      return look;
+    };
+  };
+  const auto colours = [](ClassColours c) {
+    return [c](MarkerLook look) {
+      look.Colours = c;
+      return look;
+    };
+  };
+  ViewMarkerStyle1 = View1->addMenu(QStringLiteral("Marker &style"));
+  WatchMenu(ViewMarkerStyle1, QStringLiteral("Marker style|How markers are outlined on screen and in saved images"));
+  auto* styles = new QActionGroup(ViewMarkerStyle1);
+  ViewStyleStandardItem = choice(ViewMarkerStyle1, styles, QStringLiteral("&Standard"),
+                                 QStringLiteral("Standard|Markers with a black outline"), style(MarkerStyle::Standard));
+  ViewStyleContrastItem =
+      choice(ViewMarkerStyle1, styles, QStringLiteral("&Contrast"),
+             QStringLiteral("Contrast|A white ring around the black outline, so markers show on any picture"),
+             style(MarkerStyle::Contrast));
+  ViewClassColours1 = View1->addMenu(QStringLiteral("&Class colours"));
+  WatchMenu(ViewClassColours1, QStringLiteral("Class colours|The colours markers of each class are shown in"));
+  auto* sets = new QActionGroup(ViewClassColours1);
+  ViewColoursStandardItem =
+      choice(ViewClassColours1, sets, QStringLiteral("&Standard"),
+             QStringLiteral("Standard|Red, green, blue and black"), colours(ClassColours::Standard));
+  ViewColoursSafeItem = choice(
+      ViewClassColours1, sets, QStringLiteral("Colour-&blind safe"),
+      QStringLiteral("Colour-blind safe|Scarlet, bluish green, blue and black, told apart with any colour vision"),
+      colours(ClassColours::Safe));
+  ViewShowMarkersItem = AddMenuEntry(View1, QStringLiteral("Show &markers"), QKeySequence(Qt::CTRL | Qt::Key_H),
+                                     QStringLiteral("Show markers|Show or hide the markers; holding H hides them too"),
+                                     &TForm1::ViewShowMarkersExecute);
+  ViewShowMarkersItem->setCheckable(true);
+  ViewShowMarkersItem->setChecked(true);
+  new HoldKey(Qt::Key_H, *this, [this](bool held) { ScrollBox1->SetMarkersHeld(held); });
+  connect(ScrollBox1, &ScrollBox::MarkersShownChanged, this, [this] { ShowRestingText(); });
+  connect(ScrollBox1, &ScrollBox::PressWhileHidden, this, [this] {
+    StatusBar->SetPanelText(0, QStringLiteral("Markers hidden: clicks leave them alone until they are shown"));
+  });
+  // The look of the last run; nothing is stored until the user picks one.
+  const MarkerLook look = LoadMarkerLook();
+  document_.SetMarkerLook(look);
+  ScrollBox1->LookChanged();
+  (look.Style == MarkerStyle::Contrast ? ViewStyleContrastItem : ViewStyleStandardItem)->setChecked(true);
+  (look.Colours == ClassColours::Safe ? ViewColoursSafeItem : ViewColoursStandardItem)->setChecked(true);
+}
+
+void TForm1::ChooseMarkerLook(const MarkerLook& look) {
+  document_.SetMarkerLook(look);
+  StoreMarkerLook(look);
+  ScrollBox1->LookChanged();
+}
 
 void TForm1::SpeedButtonRClick() { document_.SetCurrentClass(MarkerClass::R); }
 void TForm1::SpeedButtonGClick() { document_.SetCurrentClass(MarkerClass::G); }

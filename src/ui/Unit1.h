@@ -78,6 +78,13 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   QAction* ViewZoomOutItem = nullptr;
   QAction* ViewActualSizeItem = nullptr;
   QAction* ViewFitItem = nullptr;
+  QMenu* ViewMarkerStyle1 = nullptr;
+  QAction* ViewStyleStandardItem = nullptr;
+  QAction* ViewStyleContrastItem = nullptr;
+  QMenu* ViewClassColours1 = nullptr;
+  QAction* ViewColoursStandardItem = nullptr;
+  QAction* ViewColoursSafeItem = nullptr;
+  QAction* ViewShowMarkersItem = nullptr;
   QMenu* Help1 = nullptr;
   QAction* HelpAboutItem = nullptr;
   QLabel* Label1 = nullptr;
@@ -128,6 +135,7 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void ViewZoomOutExecute();
   void ViewActualSizeExecute();
   void ViewFitExecute();
+  void ViewShowMarkersExecute();
 
   // What Open image, Open mask bitmap and Import markers do with the chosen
   // name. The dialog handlers call them, and so do the command line and a
@@ -189,6 +197,10 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void ShowRestingText();
   // Keys 1 to 4 click the class buttons.
   void BuildClassKeys();
+  // View's marker choices: style, class colours, Show markers; H held hides.
+  void BuildMarkerViewMenu();
+  // A look picked in the menu: shown, used by Save image, kept in the settings.
+  void ChooseMarkerLook(const MarkerLook& look);
   // Feedback for the long part of the command of a menu entry.
   std::unique_ptr<WorkProgress> ProgressFor(const QAction* entry);
 

@@ -173,6 +173,26 @@ TEST_F(Batch, EachCommandWritesWhatTheCoreWritesForTheSameSteps) {
          ReadMarkerTextFile(m1, d.table);
          SaveImageFile(out, d.picture, d.table.Markers());
        }},
+      {"render PNG in the contrast style with safe colours, size 4",
+       "render",
+       "out.png",
+       {"--image", bmp, "--markers", m1, "--marker-style", "contrast", "--size", "4", "--class-colours", "safe"},
+       [&](CoreDocument& d, const std::string& out) {
+         d.size = 4;
+         d.Open(bmp);
+         ReadMarkerTextFile(m1, d.table);
+         SaveImageFile(out, d.picture, d.table.Markers(), nullptr, FileWait::Allowed,
+                       {MarkerStyle::Contrast, ClassColours::Safe});
+       }},
+      {"render BMP with the standard look named",
+       "render",
+       "std.bmp",
+       {"--image", bmp, "--markers", m1, "--marker-style", "standard", "--class-colours", "standard"},
+       [&](CoreDocument& d, const std::string& out) {
+         d.Open(bmp);
+         ReadMarkerTextFile(m1, d.table);
+         SaveImageFile(out, d.picture, d.table.Markers());
+       }},
       {"render mask alone on the layout rectangle",
        "render",
        "out.bmp",
@@ -336,6 +356,11 @@ TEST_F(Batch, CommandLinesThatAreNotValidShowTheUsage) {
       {"render", "a.bmp", "--image"},
       {"render", "a.bmp", "--extent", "10x10"},
       {"render", "a.bmp", "--colour", "red"},
+      {"render", "a.bmp", "--marker-style", "bold"},
+      {"render", "a.bmp", "--marker-style", "contrast", "--class-colours"},
+      {"render", "a.bmp", "--class-colours", "Safe"},
+      {"markers", "a.bmp", "--marker-style", "contrast"},
+      {"export", "a.txt", "--class-colours", "safe"},
       {"export", "a.txt", "--mask", "m.bmp"},
       {"export", "a.txt", "--image", "p.bmp", "--extent", "10x10"},
       {"markers", "a.bmp", "--extent", "0x10"},

@@ -58,7 +58,9 @@ std::vector<Marker> SomeMarkers(int count, std::int32_t spanX, std::int32_t span
 
 // Every screen pixel of the zoomed markers shows the burned image's pixel
 // under it, at every zoom: replicated above 100 %, sampled below. A pile-up
-// takes the rasteriser's top-down path and must agree as well.
+// takes the rasteriser's top-down path and must agree as well, and so must
+// the contrast style with its rings and the safe class colours, drawn by one
+// rasteriser in turn with the standard look so no cached shape leaks across.
 TEST(ZoomedView, MarkersShowTheBurnedImageSampledAtEveryZoom) {
   struct Layout {
     const char* name;
@@ -74,28 +76,31 @@ TEST(ZoomedView, MarkersShowTheBurnedImageSampledAtEveryZoom) {
   std::vector<Zoom> zooms(Zoom::Steps().begin(), Zoom::Steps().end());
   zooms.push_back(Zoom(393, 4000));
   zooms.push_back(Zoom(7, 5));
+  const MarkerLook looks[] = {{}, {MarkerStyle::Contrast, ClassColours::Safe}};
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(layout.name);
-    Bitmap burned = Bitmap::Filled(170, 130, 32, kGrey);
-    DrawMarkers(burned, layout.markers);
+    MarkerRaster raster;
     for (const Zoom& zoom : zooms)
-      for (std::int64_t scroll : {0, 37}) {
-        Frame frame(61, 47);
-        const ZoomAxis columns(zoom, scroll, frame.Width), rows(zoom, scroll / 2, frame.Height);
-        for (std::uint32_t& p : frame.Pixels) p = ScreenPixelOf(kGrey);
-        MarkerRaster raster;
-        raster.DrawAllZoomed(
-            frame.Target(), layout.markers, columns, rows, [](Colour c) { return EncodeColour(c, 4, 0xFF); },
-            EncodeColour(0, 4, 0xFF));
-        int mismatches = 0;
-        for (std::int32_t y = 0; y < frame.Height; ++y)
-          for (std::int32_t x = 0; x < frame.Width; ++x) {
-            const std::int64_t ix = columns.ImageAt(x), iy = rows.ImageAt(y);
-            const bool inside = ix >= 0 && iy >= 0 && ix < burned.Width() && iy < burned.Height();
-            if (inside && frame.At(x, y) != ScreenPixelOf(burned.PixelColour(ix, iy))) ++mismatches;
-          }
-        EXPECT_EQ(mismatches, 0) << zoom.Percent() << "% scroll " << scroll;
-      }
+      for (std::int64_t scroll : {0, 37})
+        for (const MarkerLook& look : looks) {
+          Bitmap burned = Bitmap::Filled(170, 130, 32, kGrey);
+          DrawMarkers(burned, layout.markers, look);
+          Frame frame(61, 47);
+          const ZoomAxis columns(zoom, scroll, frame.Width), rows(zoom, scroll / 2, frame.Height);
+          for (std::uint32_t& p : frame.Pixels) p = ScreenPixelOf(kGrey);
+          raster.DrawAllZoomed(
+              frame.Target(), layout.markers, columns, rows,
+              [&look](Colour c) { return EncodeColour(ShownFill(c, look.Colours), 4, 0xFF); }, EncodeColour(0, 4, 0xFF),
+              look.Style);
+          int mismatches = 0;
+          for (std::int32_t y = 0; y < frame.Height; ++y)
+            for (std::int32_t x = 0; x < frame.Width; ++x) {
+              const std::int64_t ix = columns.ImageAt(x), iy = rows.ImageAt(y);
+              const bool inside = ix >= 0 && iy >= 0 && ix < burned.Width() && iy < burned.Height();
+              if (inside && frame.At(x, y) != ScreenPixelOf(burned.PixelColour(ix, iy))) ++mismatches;
+            }
+          EXPECT_EQ(mismatches, 0) << zoom.Percent() << "% scroll " << scroll << " style " << NameOf(look.Style);
+        }
   }
 }
 
