@@ -17,6 +17,7 @@
 
 #include "SmoothSteps.h"
 #include "WheelNotch.h"
+#include "common/Clamp.h"
 #include "image/ViewRenderer.h"
 #include "interaction/PointerController.h"
 
@@ -24,7 +25,8 @@ namespace punctara {
 
 namespace {
 
-int ClampToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT_MAX)); }
+// Scroll positions and ranges: from 0 to what an int holds.
+int ClampToInt(std::int64_t v) { return static_cast<int>(ClampTo(v, 0, INT_MAX)); }
 
 // Shift + wheel scrolls across as far per notch as the wheel scrolls down.
 constexpr int kHorizontalWheelStep = 10;

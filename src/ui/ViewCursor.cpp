@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "ScreenColour.h"
+
 namespace punctara {
 
 namespace {
@@ -27,7 +29,7 @@ QCursor ClassCrosshair(MarkerClass cls) {
     p.drawLine(QPointF(kMid + 0.5, kMid + kGap), QPointF(kMid + 0.5, kSize));
   };
   arms(QColor(255, 255, 255, 200), 3);
-  arms(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), 1);
+  arms(ScreenColour(c), 1);
   p.end();
   return QCursor(pixmap, kMid, kMid);
 }
