@@ -14,7 +14,8 @@ namespace {
 constexpr int kTextIndent = 3;
 }
 
-PanelStatusBar::PanelStatusBar(std::vector<int> widths, QWidget* parent) : QWidget(parent), grip_(new QSizeGrip(this)) {
+PanelStatusBar::PanelStatusBar(const std::vector<int>& widths, QWidget* parent)
+    : QWidget(parent), grip_(new QSizeGrip(this)) {
   for (int w : widths) panels_.push_back(Panel{w, {}});
 }
 

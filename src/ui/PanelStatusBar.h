@@ -16,7 +16,7 @@ class PanelStatusBar : public QWidget {
 
  public:
   // One panel per width; the last panel's width is not used.
-  PanelStatusBar(std::vector<int> widths, QWidget* parent = nullptr);
+  PanelStatusBar(const std::vector<int>& widths, QWidget* parent = nullptr);
 
   int PanelCount() const { return static_cast<int>(panels_.size()); }
   QString PanelText(int index) const { return panels_.at(static_cast<std::size_t>(index)).Text; }

@@ -338,12 +338,13 @@ void TForm1::BuildStatusBar() {
   StatusBar->setFixedHeight(kStatusBarHeight);
   StatusBar->setFont(StatusBarFont());
   StatusBar->setMinimumWidth(0);
-  connect(ScrollBox1, &ScrollBox::Readout, StatusBar, [this](QString r, QString g, QString b, QString position) {
-    StatusBar->SetPanelText(1, r);
-    StatusBar->SetPanelText(2, g);
-    StatusBar->SetPanelText(3, b);
-    StatusBar->SetPanelText(4, position);
-  });
+  connect(ScrollBox1, &ScrollBox::Readout, StatusBar,
+          [this](const QString& r, const QString& g, const QString& b, const QString& position) {
+            StatusBar->SetPanelText(1, r);
+            StatusBar->SetPanelText(2, g);
+            StatusBar->SetPanelText(3, b);
+            StatusBar->SetPanelText(4, position);
+          });
 }
 
 QAction* TForm1::AddMenuEntry(QMenu* menu, const QString& caption, const QKeySequence& shortcut, const QString& hint,
@@ -550,7 +551,7 @@ void TForm1::ViewShowMarkersExecute() { ScrollBox1->SetMarkersShown(ViewShowMark
 void TForm1::BuildMarkerViewMenu() {
   View1->addSeparator();
   const auto choice = [this](QMenu* menu, QActionGroup* group, const QString& caption, const QString& hint,
-                             std::function<MarkerLook(MarkerLook)> pick) {
+                             const std::function<MarkerLook(MarkerLook)>& pick) {
     QAction* action = menu->addAction(caption);
     action->setCheckable(true);
     action->setData(hint);
