@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/Csv.h"
 #include "common/Error.h"
 #include "common/Version.h"
 #include "document/Document.h"
@@ -110,17 +111,6 @@ int RunCount(const BatchArguments& args, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace
-
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
 
 int RunBatch(const BatchArguments& args, std::ostream& out, std::ostream& err) {
   switch (args.Verb) {

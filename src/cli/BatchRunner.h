@@ -17,8 +17,4 @@ int RunBatch(const BatchArguments& args, std::ostream& out, std::ostream& err);
 // and returns the exit status (2 for a command line that is not valid).
 int BatchMain(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
-// A CSV field: quoted, with its quotes doubled, when it holds a comma, a
-// quote, CR or LF; otherwise as it is.
-std::string CsvField(const std::string& text);
-
 }  // namespace punctara
