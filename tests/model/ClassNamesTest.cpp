@@ -58,7 +58,8 @@ TEST(ClassNames, TwoClassesCannotBeShownByTheSameName) {
   };
   for (const auto& [given, problem] : cases) {
     ClassNames names;
-    for (int i = 0; i < kClassCount; ++i) ASSERT_TRUE(names.Set(static_cast<MarkerClass>(i), given[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < kClassCount; ++i)
+      ASSERT_TRUE(names.Set(static_cast<MarkerClass>(i), given[static_cast<std::size_t>(i)]));
     EXPECT_EQ(ClassNamesProblem(names), problem) << given[0] << "," << given[1] << "," << given[2] << "," << given[3];
   }
 }
