@@ -21,10 +21,10 @@ std::string NameOfField(const QLineEdit* field) { return field->text().trimmed()
 ClassNamesDialog::ClassNamesDialog(const ClassNames& names, ClassColours colours, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Class names"));
   auto* layout = new QVBoxLayout(this);
-  auto* note = new QLabel(
-      QStringLiteral("Names show on the class buttons and counters. An empty name keeps the letter;\n"
-                     "marker files keep the letters."),
-      this);
+  auto* note =
+      new QLabel(QStringLiteral("Names show on the class buttons and counters. An empty name keeps the letter;\n"
+                                "marker files keep the letters."),
+                 this);
   layout->addWidget(note);
   auto* form = new QFormLayout;
   for (int i = 0; i < kClassCount; ++i) {
@@ -67,8 +67,7 @@ QString ClassNamesDialog::Problem() const { return problem_->text(); }
 std::optional<ClassNames> ClassNamesDialog::Names() const {
   ClassNames names;
   for (int i = 0; i < kClassCount; ++i)
-    if (!names.Set(static_cast<MarkerClass>(i), NameOfField(fields_[static_cast<std::size_t>(i)])))
-      return std::nullopt;
+    if (!names.Set(static_cast<MarkerClass>(i), NameOfField(fields_[static_cast<std::size_t>(i)]))) return std::nullopt;
   if (ClassNamesProblem(names)) return std::nullopt;
   return names;
 }

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
@@ -277,7 +278,14 @@ void TForm1::ApplyClassNames() {
     const QString name = QString::fromStdString(given);
     // Only a short name fits the button in place of the letter.
     const std::size_t length = CharacterCount(given);
-    ClassButton(cls)->setText(length >= 1 && length <= 3 ? name : letter);
+    const QString text = length >= 1 && length <= 3 ? name : letter;
+    ClassButton(cls)->setText(text);
+    // Three wide characters are set smaller until they fit the laid-out button.
+    QFont font = Panel1->font();
+    const int room = ClassButton(cls)->width() - 4;
+    while (QFontMetrics(font).horizontalAdvance(text) > room && font.pixelSize() > 8)
+      font.setPixelSize(font.pixelSize() - 1);
+    ClassButton(cls)->setFont(font);
     const QString named = given.empty() ? QString() : name + QStringLiteral(" (") + letter + QLatin1Char(')');
     ClassButton(cls)->setToolTip(named);
     const QString counted = given.empty() ? QString() : QStringLiteral("Count of ") + named;

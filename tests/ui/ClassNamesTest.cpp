@@ -104,7 +104,8 @@ class ClassNamesTest : public ::testing::Test {
         return std::nullopt;
       }
       for (int i = 0; i < kClassCount; ++i)
-        dialog.NameField(static_cast<MarkerClass>(i))->setText(QString::fromStdString(typed[static_cast<std::size_t>(i)]));
+        dialog.NameField(static_cast<MarkerClass>(i))
+            ->setText(QString::fromStdString(typed[static_cast<std::size_t>(i)]));
       QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
       return dialog.result() == QDialog::Accepted ? dialog.Names() : std::nullopt;
     });
@@ -159,7 +160,8 @@ TEST_F(ClassNamesTest, NamesShowOnTheButtonsTooltipsAndHintAndAreKeptForTheNextR
   // A name of one to three characters takes the letter's place on the button.
   Name({"GFP+", "mCh", "\xC3\xA9", ""});
   EXPECT_EQ(changed.count(), 1);
-  EXPECT_EQ(form->CurrentClassNames().AllShown(), (std::array<std::string, kClassCount>{"GFP+", "mCh", "\xC3\xA9", "K"}));
+  EXPECT_EQ(form->CurrentClassNames().AllShown(),
+            (std::array<std::string, kClassCount>{"GFP+", "mCh", "\xC3\xA9", "K"}));
   const struct {
     MarkerClass cls;
     QString button, tooltip, counterTooltip;
@@ -191,7 +193,8 @@ TEST_F(ClassNamesTest, NamesShowOnTheButtonsTooltipsAndHintAndAreKeptForTheNextR
 
   form.reset();
   Open();
-  EXPECT_EQ(form->CurrentClassNames().AllShown(), (std::array<std::string, kClassCount>{"GFP+", "mCh", "\xC3\xA9", "K"}));
+  EXPECT_EQ(form->CurrentClassNames().AllShown(),
+            (std::array<std::string, kClassCount>{"GFP+", "mCh", "\xC3\xA9", "K"}));
   EXPECT_EQ(form->SpeedButtonG->text(), QStringLiteral("mCh"));
   EXPECT_EQ(form->SpeedButtonR->toolTip(), QStringLiteral("GFP+ (R)"));
 
