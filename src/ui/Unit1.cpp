@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
@@ -101,6 +102,12 @@ QIcon ClearGlyph() {
   icon.addPixmap(normal, QIcon::Normal);
   icon.addPixmap(disabled, QIcon::Disabled);
   return icon;
+}
+
+// A tooltip that looks like markup is shown as rich text; a name such as
+// "<b>" must show as typed.
+QString PlainToolTip(const QString& text) {
+  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 const QString kTextFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
@@ -279,7 +286,9 @@ void TForm1::ApplyClassNames() {
     // Only a short name fits the button in place of the letter.
     const std::size_t length = CharacterCount(given);
     const QString text = length >= 1 && length <= 3 ? name : letter;
-    ClassButton(cls)->setText(text);
+    // An ampersand in a name is shown, not taken as an access key: the class
+    // buttons have none.
+    ClassButton(cls)->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
     // Three wide characters are set smaller until they fit the laid-out button.
     QFont font = Panel1->font();
     const int room = ClassButton(cls)->width() - 4;
@@ -287,10 +296,10 @@ void TForm1::ApplyClassNames() {
       font.setPixelSize(font.pixelSize() - 1);
     ClassButton(cls)->setFont(font);
     const QString named = given.empty() ? QString() : name + QStringLiteral(" (") + letter + QLatin1Char(')');
-    ClassButton(cls)->setToolTip(named);
     const QString counted = given.empty() ? QString() : QStringLiteral("Count of ") + named;
-    CounterField(cls)->setToolTip(counted);
-    CounterLabel(cls)->setToolTip(counted);
+    ClassButton(cls)->setToolTip(PlainToolTip(named));
+    CounterField(cls)->setToolTip(PlainToolTip(counted));
+    CounterLabel(cls)->setToolTip(PlainToolTip(counted));
   }
 }
 

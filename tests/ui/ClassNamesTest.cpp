@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <memory>
 
@@ -206,6 +207,17 @@ TEST_F(ClassNamesTest, NamesShowOnTheButtonsTooltipsAndHintAndAreKeptForTheNextR
   form.reset();
   Open();
   EXPECT_FALSE(form->CurrentClassNames().AnyGiven());
+}
+
+TEST_F(ClassNamesTest, NamesShowAsTypedNotAsAccessKeysOrMarkup) {
+  Name({"R&D", "<b>x</b>", "", ""});
+  EXPECT_EQ(form->SpeedButtonR->text(), QStringLiteral("R&&D"));  // a literal ampersand
+  EXPECT_TRUE(form->SpeedButtonR->shortcut().isEmpty());
+  const QString tip = form->SpeedButtonG->toolTip();
+  QTextDocument shown;
+  shown.setHtml(tip);
+  EXPECT_EQ(shown.toPlainText(), QStringLiteral("<b>x</b> (G)"));
+  EXPECT_EQ(form->SpeedButtonR->toolTip(), QStringLiteral("R&D (R)"));
 }
 
 TEST_F(ClassNamesTest, SetClassNamesShowsNamesWithoutKeepingThem) {
