@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "common/Csv.h"
 #include "common/WholeNumber.h"
 
 namespace punctara {
@@ -30,6 +31,24 @@ ImageExtent ParseExtent(const std::string& text) {
   throw UsageError("--extent wants WIDTHxHEIGHT, both above 0, not \"" + text + "\"");
 }
 
+// "R,G,B,K": four names in one CSV record, each a name a class can have, no
+// two alike; an empty field leaves the class its letter.
+ClassNames ParseNames(const std::string& text) {
+  const auto fields = ParseCsvRecord(text);
+  if (!fields) throw UsageError("--names wants four names separated by commas, quoted as in CSV, not \"" + text + "\"");
+  if (fields->size() != kClassCount)
+    throw UsageError("--names wants four names, for R, G, B and K, not " + std::to_string(fields->size()) + ": \"" +
+                     text + "\"");
+  ClassNames names;
+  for (std::size_t i = 0; i < fields->size(); ++i) {
+    const std::string& name = (*fields)[i];
+    if (const auto problem = ClassNameProblem(name)) throw UsageError("--names: \"" + name + "\": " + *problem);
+    names.Set(static_cast<MarkerClass>(i), name);
+  }
+  if (const auto problem = ClassNamesProblem(names)) throw UsageError("--names: " + *problem);
+  return names;
+}
+
 }  // namespace
 
 const char* BatchUsage() {
@@ -38,7 +57,7 @@ const char* BatchUsage() {
                                      [--marker-style standard|contrast] [--class-colours standard|safe]
   punctara-batch markers OUTPUT.bmp  [--image IMAGE | --extent WxH] [--markers FILE]... [--size N]
   punctara-batch export  OUTPUT.txt  [--image IMAGE | --extent WxH] [--markers FILE]... [--size N]
-  punctara-batch count   FILE...
+  punctara-batch count   FILE...     [--names R,G,B,K]
   punctara-batch --help | --version
 
 Runs Punctara's file commands without its window, in the window's order: open
@@ -56,7 +75,7 @@ Commands:
   export   Export markers to text.
   count    For each marker file, the markers an import into an empty table
            places (at most 65535), by class, as CSV on standard output:
-           file,R,G,B,K,total
+           file,R,G,B,K,total (the classes' names with --names)
 
 Options:
   --image IMAGE    open a picture: BMP, PNG or TIFF when its name ends in .bmp,
@@ -76,6 +95,12 @@ Options:
                    render: red, green, blue, black (standard, the default), or
                    scarlet, bluish green, blue, black, which stay apart for
                    colour-blind eyes (safe), as View > Class colours
+  --names R,G,B,K  count: the names of the four classes for the header, in
+                   the order R, G, B, K, comma-separated and quoted as in CSV
+                   where a name holds a comma or a quote (at most 40
+                   characters each; an empty one keeps the letter), as
+                   Edit > Class names. Marker files keep the letters, so the
+                   other commands take no names
 
 Exit status: 0 done; 1 a command failed (its message on standard error;
 nothing is written); 2 the command line is not valid.
@@ -101,6 +126,7 @@ BatchArguments ParseBatchArguments(std::span<const std::string> args) {
   std::vector<std::string> positional;
   bool optionsEnded = false;
   bool sizeGiven = false;
+  bool namesGiven = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
@@ -115,11 +141,19 @@ BatchArguments ParseBatchArguments(std::span<const std::string> args) {
       result = BatchArguments{};
       return result;
     }
-    if (result.Verb == BatchVerb::Count) throw UsageError("count takes no option " + arg);
     const auto value = [&]() -> const std::string& {
       if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
       return args[++i];
     };
+    if (arg == "--names") {
+      if (result.Verb != BatchVerb::Count)
+        throw UsageError("--names is for count only: " + first + " writes letters, as marker files keep them");
+      if (namesGiven) throw UsageError("--names given twice");
+      namesGiven = true;
+      result.Names = ParseNames(value());
+      continue;
+    }
+    if (result.Verb == BatchVerb::Count) throw UsageError("count takes no option " + arg);
     const bool renders = result.Verb == BatchVerb::Render;
     if (arg == "--image") {
       if (result.Image) throw UsageError("--image given twice");

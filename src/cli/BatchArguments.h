@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/MarkerLook.h"
+#include "model/ClassNames.h"
 #include "model/MarkerTable.h"
 
 namespace punctara {
@@ -26,6 +27,7 @@ struct BatchArguments {
   std::int32_t Size = 20;
   std::vector<std::string> CountFiles;  // count
   MarkerLook Look;                      // render
+  ClassNames Names;                     // count: the header's class columns
 };
 
 // A command line that names no valid command: the usage is shown, exit 2.

@@ -89,7 +89,9 @@ std::array<std::uint32_t, kClassCount> CountFile(const std::string& path, std::u
 
 int RunCount(const BatchArguments& args, std::ostream& out, std::ostream& err) {
   int status = 0;
-  out << "file,R,G,B,K,total\n";
+  out << "file";
+  for (const std::string& name : args.Names.AllShown()) out << ',' << CsvField(name);
+  out << ",total\n";
   for (const std::string& file : args.CountFiles) {
     std::array<std::uint32_t, kClassCount> counts{};
     std::uint64_t unplaced = 0;

@@ -79,6 +79,14 @@ std::optional<std::string> ClassNameProblem(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::string> ClassNamesProblem(const ClassNames& names) {
+  const std::array<std::string, kClassCount> shown = names.AllShown();
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    for (std::size_t j = i + 1; j < shown.size(); ++j)
+      if (shown[i] == shown[j]) return "Two classes cannot have the same name \"" + shown[i] + "\"";
+  return std::nullopt;
+}
+
 std::size_t CharacterCount(std::string_view utf8) {
   std::size_t count = 0;
   for (char c : utf8)

@@ -40,6 +40,11 @@ class ClassNames {
 // characters (a line break would split a CSV header or a tooltip).
 std::optional<std::string> ClassNameProblem(std::string_view name);
 
+// Why the four names cannot stand together, or nothing when they can: two
+// classes shown by the same name (one name given twice, or a name that is
+// another class's letter) could not be told apart in a header or a tooltip.
+std::optional<std::string> ClassNamesProblem(const ClassNames& names);
+
 // The number of characters (code points) of valid UTF-8 text.
 std::size_t CharacterCount(std::string_view utf8);
 

@@ -1,16 +1,13 @@
 // Reads and writes the marker look in the user's settings.
 #include "MarkerLookSettings.h"
 
-#include <QSettings>
 #include <QString>
+
+#include "UserSettings.h"
 
 namespace punctara {
 
 namespace {
-
-// The settings live beside the program's other per-user folders, which are all
-// named "punctara".
-QSettings OpenSettings() { return QSettings(QStringLiteral("punctara"), QStringLiteral("punctara")); }
 
 const QString kStyleKey = QStringLiteral("View/MarkerStyle");
 const QString kColoursKey = QStringLiteral("View/ClassColours");
@@ -22,7 +19,7 @@ QString NameText(std::string_view name) {
 }  // namespace
 
 MarkerLook LoadMarkerLook() {
-  const QSettings settings = OpenSettings();
+  const QSettings settings = UserSettings();
   MarkerLook look;
   const QByteArray style = settings.value(kStyleKey).toString().toLatin1();
   const QByteArray colours = settings.value(kColoursKey).toString().toLatin1();
@@ -34,7 +31,7 @@ MarkerLook LoadMarkerLook() {
 }
 
 void StoreMarkerLook(const MarkerLook& look) {
-  QSettings settings = OpenSettings();
+  QSettings settings = UserSettings();
   settings.setValue(kStyleKey, NameText(NameOf(look.Style)));
   settings.setValue(kColoursKey, NameText(NameOf(look.Colours)));
 }

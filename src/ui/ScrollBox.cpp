@@ -139,7 +139,8 @@ void ScrollBox::Reveal(std::span<const Marker> changed) {
     to(horizontalScrollBar(), plan.CentreX, viewport()->width());
     to(verticalScrollBar(), plan.CentreY, viewport()->height());
   }
-  outlined_ = plan.Flash;
+  // Hidden markers are not outlined either: the picture shows bare.
+  outlined_ = MarkersShown() ? plan.Flash : std::vector<Marker>();
   if (outlined_.empty()) {
     outlineTimer_.stop();
   } else {
@@ -299,8 +300,13 @@ void ScrollBox::SetVisibility(bool shown, bool held) {
   markersShown_ = shown;
   markersHeld_ = held;
   if (MarkersShown() == was) return;
-  // A drag or a held right button ends where its marker disappears.
-  if (!MarkersShown()) CancelCapture();
+  // A drag or a held right button ends where its marker disappears, and an
+  // undo's outline with it.
+  if (!MarkersShown()) {
+    CancelCapture();
+    outlined_.clear();
+    outlineTimer_.stop();
+  }
   viewport()->update();
   emit MarkersShownChanged();
 }
@@ -308,6 +314,7 @@ void ScrollBox::SetVisibility(bool shown, bool held) {
 void ScrollBox::LookChanged() {
   UpdateExtent();
   viewport()->update();
+  RefreshCursor();
 }
 
 void ScrollBox::mousePressEvent(QMouseEvent* event) {
@@ -477,7 +484,7 @@ void ScrollBox::UpdateCursor(QPoint viewPoint) {
     const ImageExtent image = Image1Extent();
     overPicture = at.X >= 0 && at.Y >= 0 && at.X < image.Width && at.Y < image.Height;
   }
-  cursor_.Show(ChooseCursor(pan_.Current(), overPicture, document_.CurrentClass()));
+  cursor_.Show(ChooseCursor(pan_.Current(), overPicture, document_.CurrentClass(), document_.Look().Colours));
 }
 
 bool ScrollBox::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
@@ -14,13 +15,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "ABOUT.h"
+#include "ClassNamesDialog.h"
+#include "ClassNamesSettings.h"
 #include "DeferredClose.h"
 #include "FileKinds.h"
 #include "Fonts.h"
@@ -96,6 +102,12 @@ QIcon ClearGlyph() {
   icon.addPixmap(normal, QIcon::Normal);
   icon.addPixmap(disabled, QIcon::Disabled);
   return icon;
+}
+
+// A tooltip that looks like markup is shown as rich text; a name such as
+// "<b>" must show as typed.
+QString PlainToolTip(const QString& text) {
+  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 const QString kTextFilter = QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*");
@@ -177,11 +189,15 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
     RecoveryIndicator->setToolTip(QString());
   });
   chooseKeptSet_ = [this](const std::vector<KeptSet>& sets) { return ChooseKeptSet(sets, this); };
+  askClassNames_ = [this](const ClassNames& names) { return AskClassNames(names, document_.Look().Colours, this); };
   layout->addWidget(Panel1);
   layout->addWidget(ScrollBox1, 1);
   layout->addWidget(StatusBar);
   BuildMenu();
   BuildClassKeys();
+  // The names of the last run.
+  classNames_ = LoadClassNames();
+  ApplyClassNames();
   connect(ScrollBox1, &ScrollBox::ZoomChanged, this, [this] { ShowRestingText(); });
 
   // The laid-out tab order: the view, then the tool panel's controls. Only
@@ -245,9 +261,60 @@ void TForm1::BuildPanel() {
 
 QPalette TForm1::ClassPalette(MarkerClass cls) const {
   QPalette classPalette = palette();
-  classPalette.setColor(QPalette::WindowText, ScreenColour(ClassColour(cls)));
-  classPalette.setColor(QPalette::ButtonText, ScreenColour(ClassColour(cls)));
+  const QColor shown = ShownClassColour(cls, document_.Look().Colours);
+  classPalette.setColor(QPalette::WindowText, shown);
+  classPalette.setColor(QPalette::ButtonText, shown);
   return classPalette;
+}
+
+void TForm1::ApplyClassColours() {
+  for (int i = 0; i < kClassCount; ++i) {
+    const auto cls = static_cast<MarkerClass>(i);
+    CounterLabel(cls)->setPalette(ClassPalette(cls));
+    ClassButton(cls)->setPalette(ClassPalette(cls));
+  }
+}
+
+void TForm1::ApplyClassNames() {
+  // A class without a name keeps the laid-out letter and no tooltip, so an
+  // unnamed window shows no pop-up hints.
+  for (int i = 0; i < kClassCount; ++i) {
+    const auto cls = static_cast<MarkerClass>(i);
+    const QString letter(QLatin1Char(ClassLetter(cls)));
+    const std::string& given = classNames_.Given(cls);
+    const QString name = QString::fromStdString(given);
+    // Only a short name fits the button in place of the letter.
+    const std::size_t length = CharacterCount(given);
+    const QString text = length >= 1 && length <= 3 ? name : letter;
+    // An ampersand in a name is shown, not taken as an access key: the class
+    // buttons have none.
+    ClassButton(cls)->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // Three wide characters are set smaller until they fit the laid-out button.
+    QFont font = Panel1->font();
+    const int room = ClassButton(cls)->width() - 4;
+    while (QFontMetrics(font).horizontalAdvance(text) > room && font.pixelSize() > 8)
+      font.setPixelSize(font.pixelSize() - 1);
+    ClassButton(cls)->setFont(font);
+    const QString named = given.empty() ? QString() : name + QStringLiteral(" (") + letter + QLatin1Char(')');
+    const QString counted = given.empty() ? QString() : QStringLiteral("Count of ") + named;
+    ClassButton(cls)->setToolTip(PlainToolTip(named));
+    CounterField(cls)->setToolTip(PlainToolTip(counted));
+    CounterLabel(cls)->setToolTip(PlainToolTip(counted));
+  }
+}
+
+QString TForm1::ClassButtonHint(MarkerClass cls) const {
+  if (classNames_.Given(cls).empty()) return {};
+  return QString::fromStdString(classNames_.Given(cls)) + QStringLiteral(" (") + QLatin1Char(ClassLetter(cls)) +
+         QStringLiteral(", key ") + QString::number(Ordinal(cls) + 1) +
+         QStringLiteral("): double click to name the classes");
+}
+
+void TForm1::SetClassNames(const ClassNames& names) {
+  if (names == classNames_) return;
+  classNames_ = names;
+  ApplyClassNames();
+  emit ClassNamesChanged();
 }
 
 void TForm1::BuildCounter(MarkerClass cls) {
@@ -284,6 +351,7 @@ void TForm1::BuildClassButton(MarkerClass cls) {
   button->setCheckable(true);
   button->setFocusPolicy(Qt::NoFocus);
   button->setGeometry(kClassButtonLefts[index], 8, 23, 22);
+  button->installEventFilter(this);
   classButtons_[index] = button;
 }
 
@@ -304,6 +372,8 @@ void TForm1::GroupClassButtons() {
       RunCommand([this, handler] { (this->*handler)(); });
       // The pointer over the picture shows the class it places.
       ScrollBox1->RefreshCursor();
+      // The second click of a double click, once the first has selected.
+      if (std::exchange(namingClick_, false)) RunCommand([this] { EditClassNames1Execute(); });
     });
   }
 }
@@ -458,6 +528,11 @@ void TForm1::BuildEditMenu() {
   EditRestoreItem = AddMenuEntry(Edit1, QStringLiteral("Restore &markers..."), {},
                                  QStringLiteral("Restore markers|Restore a set of markers kept for recovery"),
                                  &TForm1::EditRestore1Execute);
+  N3 = Edit1->addSeparator();
+  EditClassNamesItem =
+      AddMenuEntry(Edit1, QStringLiteral("Class &names..."), {},
+                   QStringLiteral("Class names|Name the four classes for their buttons, counters and counts"),
+                   &TForm1::EditClassNames1Execute);
   UpdateEditMenu();
 }
 
@@ -478,6 +553,24 @@ void TForm1::UpdateEditMenu() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  for (int i = 0; i < kClassCount; ++i) {
+    const auto cls = static_cast<MarkerClass>(i);
+    if (watched != ClassButton(cls)) continue;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: namingClick_ = false; break;
+      case QEvent::MouseButtonDblClick:
+        // Passed on, the button takes it as a press; its click then names.
+        namingClick_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        break;
+      case QEvent::Enter:
+        if (!hintShowing_ && !ClassButtonHint(cls).isEmpty()) StatusBar->SetPanelText(0, ClassButtonHint(cls));
+        break;
+      case QEvent::Leave:
+        if (!ClassButtonHint(cls).isEmpty() && StatusBar->PanelText(0) == ClassButtonHint(cls)) ShowRestingText();
+        break;
+      default: break;
+    }
+  }
   // A line edit would take Control with E (and other letters) as an editing
   // key; the menu's shortcuts must work wherever the focus is.
   if (event->type() == QEvent::ShortcutOverride) {
@@ -605,6 +698,7 @@ void TForm1::BuildMarkerViewMenu() {
   const MarkerLook look = LoadMarkerLook();
   document_.SetMarkerLook(look);
   ScrollBox1->LookChanged();
+  ApplyClassColours();
   (look.Style == MarkerStyle::Contrast ? ViewStyleContrastItem : ViewStyleStandardItem)->setChecked(true);
   (look.Colours == ClassColours::Safe ? ViewColoursSafeItem : ViewColoursStandardItem)->setChecked(true);
 }
@@ -613,6 +707,7 @@ void TForm1::ChooseMarkerLook(const MarkerLook& look) {
   document_.SetMarkerLook(look);
   StoreMarkerLook(look);
   ScrollBox1->LookChanged();
+  ApplyClassColours();
 }
 
 void TForm1::SpeedButtonRClick() { document_.SetCurrentClass(MarkerClass::R); }
@@ -683,6 +778,13 @@ void TForm1::FileSaveTextFileClick() {
 
 void TForm1::HelpAbout1Execute() {
   if (AboutBox) AboutBox->ShowModal();
+}
+
+void TForm1::EditClassNames1Execute() {
+  const std::optional<ClassNames> chosen = askClassNames_(classNames_);
+  if (!chosen || *chosen == classNames_) return;
+  SetClassNames(*chosen);
+  StoreClassNames(*chosen);
 }
 
 void TForm1::RevealEffect(const StepEffect& effect) {

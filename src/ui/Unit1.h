@@ -17,6 +17,7 @@
 #include "CommandGuard.h"
 #include "FileDialog.h"
 #include "document/Document.h"
+#include "model/ClassNames.h"
 #include "recovery/KeptSet.h"
 
 class QAction;
@@ -73,6 +74,8 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   QAction* EditRedoItem = nullptr;
   QAction* N2 = nullptr;
   QAction* EditRestoreItem = nullptr;
+  QAction* N3 = nullptr;
+  QAction* EditClassNamesItem = nullptr;
   QMenu* View1 = nullptr;
   QAction* ViewZoomInItem = nullptr;
   QAction* ViewZoomOutItem = nullptr;
@@ -131,6 +134,7 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void EditUndo1Execute();
   void EditRedo1Execute();
   void EditRestore1Execute();
+  void EditClassNames1Execute();
   void ViewZoomInExecute();
   void ViewZoomOutExecute();
   void ViewActualSizeExecute();
@@ -163,6 +167,19 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   // Picks one of the kept sets for Restore markers: the dialog, or a script in tests.
   using KeptSetChooser = std::function<std::optional<std::size_t>(const std::vector<KeptSet>&)>;
   void SetKeptSetChooser(KeptSetChooser chooser) { chooseKeptSet_ = std::move(chooser); }
+  // The names of the classes, shown on the class buttons, in their tooltips
+  // and hints and in the counters' tooltips; the letters where none is given.
+  const ClassNames& CurrentClassNames() const { return classNames_; }
+  // Shows these names from now on (a folder session's own, say), without
+  // keeping them in the user's settings; ClassNamesChanged follows a change.
+  void SetClassNames(const ClassNames& names);
+  // Asks for new names for Class names: the dialog, or a script in tests.
+  using ClassNamesAsker = std::function<std::optional<ClassNames>(const ClassNames&)>;
+  void SetClassNamesAsker(ClassNamesAsker asker) { askClassNames_ = std::move(asker); }
+
+ signals:
+  // The names changed, by Class names or SetClassNames; read them with CurrentClassNames().
+  void ClassNamesChanged();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -180,8 +197,15 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void GroupClassButtons();
   void BuildClearButton();
   void BuildSizeField();
-  // The palette that draws a class's letter in its colour.
+  // The palette that draws a class's letter in the colour its markers show.
   QPalette ClassPalette(MarkerClass cls) const;
+  // The one place the class names reach the widgets: the buttons' texts and
+  // tooltips and the counters' tooltips.
+  void ApplyClassNames();
+  // The letters of the buttons and counters in the chosen class colours.
+  void ApplyClassColours();
+  // Panel 0 while the pointer is over a named class's button.
+  QString ClassButtonHint(MarkerClass cls) const;
   void BuildMenu();
   void BuildEditMenu();
   // Undo and Redo name their steps and are greyed out when there is none.
@@ -216,6 +240,11 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   bool hintShowing_ = false;
   RecoverySchedule* recovery_ = nullptr;
   KeptSetChooser chooseKeptSet_;
+  ClassNames classNames_;
+  ClassNamesAsker askClassNames_;
+  // Set by the second press of a double click on a class button: its click
+  // selects the class, then names the classes.
+  bool namingClick_ = false;
   // Set while the window writes the size field to follow the document; the
   // field's change is then no command of its own.
   bool followingSize_ = false;

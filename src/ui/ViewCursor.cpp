@@ -15,9 +15,8 @@ namespace {
 // A small crosshair in a class colour with a light rim, so that it shows on
 // dark and light pictures alike; its centre pixel is left open so the pixel
 // under it stays visible.
-QCursor ClassCrosshair(MarkerClass cls) {
+QCursor ClassCrosshair(MarkerClass cls, ClassColours colours) {
   constexpr int kSize = 17, kMid = 8, kGap = 2;
-  const Colour c = ClassColour(cls);
   QPixmap pixmap(kSize, kSize);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
@@ -29,20 +28,20 @@ QCursor ClassCrosshair(MarkerClass cls) {
     p.drawLine(QPointF(kMid + 0.5, kMid + kGap), QPointF(kMid + 0.5, kSize));
   };
   arms(QColor(255, 255, 255, 200), 3);
-  arms(ScreenColour(c), 1);
+  arms(ShownClassColour(cls, colours), 1);
   p.end();
   return QCursor(pixmap, kMid, kMid);
 }
 
 }  // namespace
 
-ViewCursor ChooseCursor(SpacePan::State pan, bool overPicture, MarkerClass current) {
+ViewCursor ChooseCursor(SpacePan::State pan, bool overPicture, MarkerClass current, ClassColours colours) {
   switch (pan) {
     case SpacePan::State::Dragging: return {PointerShape::ClosedHand};
     case SpacePan::State::Ready: return {PointerShape::OpenHand};
     case SpacePan::State::Off: break;
   }
-  return overPicture ? ViewCursor{PointerShape::Crosshair, current} : ViewCursor{PointerShape::Arrow};
+  return overPicture ? ViewCursor{PointerShape::Crosshair, current, colours} : ViewCursor{PointerShape::Arrow};
 }
 
 void ShownCursor::Show(const ViewCursor& cursor) {
@@ -52,7 +51,7 @@ void ShownCursor::Show(const ViewCursor& cursor) {
     case PointerShape::Arrow: widget_->unsetCursor(); break;
     case PointerShape::OpenHand: widget_->setCursor(Qt::OpenHandCursor); break;
     case PointerShape::ClosedHand: widget_->setCursor(Qt::ClosedHandCursor); break;
-    case PointerShape::Crosshair: widget_->setCursor(ClassCrosshair(cursor.Class)); break;
+    case PointerShape::Crosshair: widget_->setCursor(ClassCrosshair(cursor.Class, cursor.Colours)); break;
   }
 }
 

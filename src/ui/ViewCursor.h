@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "SpacePan.h"
+#include "image/MarkerLook.h"
 #include "model/MarkerTable.h"
 
 class QWidget;
@@ -16,14 +17,15 @@ enum class PointerShape { Arrow, OpenHand, ClosedHand, Crosshair };
 
 struct ViewCursor {
   PointerShape Shape = PointerShape::Arrow;
-  MarkerClass Class = MarkerClass::R;  // the crosshair's colour; R for the other shapes
+  MarkerClass Class = MarkerClass::R;             // the crosshair's colour; R for the other shapes
+  ClassColours Colours = ClassColours::Standard;  // the set the crosshair's colour is taken from
 
   friend bool operator==(const ViewCursor&, const ViewCursor&) = default;
 };
 
 // The pointer for the pan state, whether the pointer is over the picture, and
-// the class a click there would place.
-ViewCursor ChooseCursor(SpacePan::State pan, bool overPicture, MarkerClass current);
+// the class a click there would place, in the colour its markers show.
+ViewCursor ChooseCursor(SpacePan::State pan, bool overPicture, MarkerClass current, ClassColours colours);
 
 // Sets a widget's cursor when the choice changes, and only then: the
 // crosshair is drawn anew each time it is set.

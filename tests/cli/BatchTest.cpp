@@ -347,6 +347,46 @@ TEST_F(Batch, CountPrintsOneCsvRowPerReadableFile) {
   EXPECT_EQ(ok.err, "");
 }
 
+TEST_F(Batch, CountNamesItsClassColumnsWithTheNamesGiven) {
+  const std::string a = MakeText("a.txt", kMarkers);
+  const RunResult r = Run({"count", "--names", "GFP+,mCherry+,double,none", a});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "file,GFP+,mCherry+,double,none,total\n" + a + ",1,1,1,1,4\n");
+  // Quoted names keep their commas and quotes, written back as CSV; an empty
+  // name leaves the letter; any Unicode text is a name.
+  const RunResult quoted = Run({"count", a, "--names", "\"adult, female\",\"say \"\"hi\"\"\",,\xC3\xA9t\xC3\xA9"});
+  EXPECT_EQ(quoted.status, 0) << quoted.err;
+  EXPECT_EQ(quoted.out.substr(0, quoted.out.find('\n')),
+            "file,\"adult, female\",\"say \"\"hi\"\"\",B,\xC3\xA9t\xC3\xA9,total");
+}
+
+TEST_F(Batch, NamesThatCannotBeUsedAreAUsageErrorSayingWhy) {
+  const std::string a = MakeText("a.txt", kMarkers);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"count", a, "--names", "a,b,c"}, "--names wants four names, for R, G, B and K, not 3"},
+      {{"count", a, "--names", "a,b,c,d,e"}, "--names wants four names, for R, G, B and K, not 5"},
+      {{"count", a, "--names", "a,\"b,c,d"}, "--names wants four names separated by commas, quoted as in CSV"},
+      {{"count", a, "--names", "a,b,c," + std::string(41, 'x')}, "A class name can have at most 40 characters"},
+      {{"count", a, "--names", "a,b\tc,d,e"}, "A class name cannot hold a line break or a control character"},
+      {{"count", a, "--names", "a,b,\xFF,d"}, "A class name must be valid UTF-8 text"},
+      {{"count", a, "--names", "G,,,y"}, "Two classes cannot have the same name \"G\""},
+      {{"count", a, "--names", "a,b,c,d", "--names", "a,b,c,d"}, "--names given twice"},
+      {{"count", a, "--names"}, "--names needs a value"},
+      {{"export", File("out.txt"), "--names", "a,b,c,d"}, "--names is for count only"},
+      {{"render", File("out.bmp"), "--names", "a,b,c,d"}, "--names is for count only"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args.back());
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("punctara-batch: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(File("out.txt")));
+  EXPECT_FALSE(std::filesystem::exists(File("out.bmp")));
+}
+
 TEST_F(Batch, CommandLinesThatAreNotValidShowTheUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {},

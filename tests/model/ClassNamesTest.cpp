@@ -46,5 +46,23 @@ TEST(ClassNames, RefusesWhatCannotBeAName) {
   EXPECT_EQ(CharacterCount(fortyWide), 40u);
 }
 
+TEST(ClassNames, TwoClassesCannotBeShownByTheSameName) {
+  const std::array<std::string, kClassCount> none{};
+  const std::pair<std::array<std::string, kClassCount>, std::optional<std::string>> cases[] = {
+      {none, std::nullopt},
+      {{"GFP+", "mCherry+", "double", "none"}, std::nullopt},
+      {{"R", "", "", ""}, std::nullopt},  // a class may be named by its own letter
+      {{"cell", "Cell", "", ""}, std::nullopt},
+      {{"cell", "", "", "cell"}, "Two classes cannot have the same name \"cell\""},
+      {{"G", "", "", ""}, "Two classes cannot have the same name \"G\""},  // G's letter
+  };
+  for (const auto& [given, problem] : cases) {
+    ClassNames names;
+    for (int i = 0; i < kClassCount; ++i)
+      ASSERT_TRUE(names.Set(static_cast<MarkerClass>(i), given[static_cast<std::size_t>(i)]));
+    EXPECT_EQ(ClassNamesProblem(names), problem) << given[0] << "," << given[1] << "," << given[2] << "," << given[3];
+  }
+}
+
 }  // namespace
 }  // namespace punctara

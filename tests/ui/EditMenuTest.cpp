@@ -86,9 +86,12 @@ TEST_F(EditMenuTest, TheEditMenuStandsBetweenFileAndHelpAndNamesItsSteps) {
   EXPECT_EQ(bar[2], form->View1->menuAction());
   EXPECT_EQ(bar[3], form->Help1->menuAction());
   EXPECT_EQ(form->Edit1->title(), QStringLiteral("&Edit"));
-  ASSERT_EQ(form->Edit1->actions().size(), 4);
+  ASSERT_EQ(form->Edit1->actions().size(), 6);
   EXPECT_TRUE(form->Edit1->actions()[2]->isSeparator());
   EXPECT_EQ(form->EditRestoreItem->text(), QStringLiteral("Restore &markers..."));
+  EXPECT_TRUE(form->Edit1->actions()[4]->isSeparator());
+  EXPECT_EQ(form->Edit1->actions()[5], form->EditClassNamesItem);
+  EXPECT_EQ(form->EditClassNamesItem->text(), QStringLiteral("Class &names..."));
   EXPECT_EQ(form->EditUndoItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
   EXPECT_EQ(form->EditRedoItem->shortcuts(), QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
                                                                   QKeySequence(QStringLiteral("Ctrl+Y"))}));

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 #include "PanelStatusBar.h"
@@ -167,6 +169,60 @@ TEST_F(MarkerViewTest, HiddenMarkersAreNotDrawnNorTouchedByClicks) {
   EXPECT_TRUE(form->ScrollBox1->MarkersShown());
   Click(90, 70);
   EXPECT_EQ(form->Doc().Markers().Count(), 2);
+}
+
+TEST_F(MarkerViewTest, SafeColoursReachTheClassLettersAndThePointersCrosshair) {
+  const auto colourOf = [](const QColor& c) {
+    return ColourOf(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                    static_cast<std::uint8_t>(c.blue()));
+  };
+  EXPECT_EQ(colourOf(form->SpeedButtonG->palette().color(QPalette::ButtonText)), ClassColour(MarkerClass::G));
+  form->ViewColoursSafeItem->trigger();
+  for (int i = 0; i < kClassCount; ++i) {
+    const auto cls = static_cast<MarkerClass>(i);
+    SCOPED_TRACE(ClassLetter(cls));
+    EXPECT_EQ(colourOf(form->ClassButton(cls)->palette().color(QPalette::ButtonText)), kSafeClassColours[i]);
+    EXPECT_EQ(colourOf(form->CounterLabel(cls)->palette().color(QPalette::WindowText)), kSafeClassColours[i]);
+  }
+  // The crosshair over the picture: its left arm, at the middle row, is drawn
+  // in the class's colour inside a light rim.
+  form->SpeedButtonG->click();
+  QTest::mouseMove(form->ScrollBox1->viewport(), QPoint(40, 30));
+  const QImage crosshair = form->ScrollBox1->viewport()->cursor().pixmap().toImage();
+  ASSERT_FALSE(crosshair.isNull());
+  EXPECT_EQ(colourOf(crosshair.pixelColor(3, 8)), kSafeClassColours[1]);
+  // The next run starts with the same colours on the buttons.
+  form.reset();
+  Open();
+  EXPECT_EQ(colourOf(form->SpeedButtonR->palette().color(QPalette::ButtonText)), kSafeClassColours[0]);
+}
+
+TEST_F(MarkerViewTest, HiddenMarkersShowNoUndoOutline) {
+  Click(50, 40);
+  QTest::mouseClick(form->ScrollBox1->viewport(), Qt::RightButton, {}, QPoint(50, 40));
+  ASSERT_EQ(form->Doc().Markers().Count(), 0);
+  const auto undo = [&] { QTest::keyClick(form->ScrollBox1, Qt::Key_Z, Qt::ControlModifier); };
+  const auto redo = [&] { QTest::keyClick(form->ScrollBox1, Qt::Key_Y, Qt::ControlModifier); };
+  undo();
+  ASSERT_EQ(form->Doc().Markers().Count(), 1);
+  ASSERT_FALSE(form->ScrollBox1->Outlined().empty());
+  // Hiding takes the outline away, and it does not come back with the markers.
+  QTest::keyPress(form->ScrollBox1, Qt::Key_H);
+  EXPECT_TRUE(form->ScrollBox1->Outlined().empty());
+  QTest::keyRelease(form->ScrollBox1, Qt::Key_H);
+  EXPECT_TRUE(form->ScrollBox1->Outlined().empty());
+  // An undo or redo while they are hidden outlines nothing.
+  form->ViewShowMarkersItem->trigger();
+  ASSERT_FALSE(form->ScrollBox1->MarkersShown());
+  redo();
+  EXPECT_EQ(form->Doc().Markers().Count(), 0);
+  undo();
+  EXPECT_EQ(form->Doc().Markers().Count(), 1);
+  EXPECT_TRUE(form->ScrollBox1->Outlined().empty());
+  // The picture stays bare where the outline would be drawn.
+  const Marker m = form->Doc().Markers().Markers()[0];
+  const QPoint origin = form->ScrollBox1->ImageOrigin();
+  EXPECT_EQ(ViewPixel(origin.x() + m.Left - 3, origin.y() + m.Top + m.Height / 2) & 0xFFFFFF, 0x000000u);
 }
 
 }  // namespace
