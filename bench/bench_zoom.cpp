@@ -73,9 +73,8 @@ BENCHMARK(BM_ZoomedRepaint)->DenseRange(0, 16)->Unit(benchmark::kMillisecond);
 void BM_ReducedCopies(benchmark::State& state) {
   const Bitmap& picture = SharedPhoto();
   for (auto _ : state) {
-    ReducedCopies copies;
-    copies.Build(picture);
-    benchmark::DoNotOptimize(copies.LevelCount());
+    const auto copies = ReducedCopies::Make(picture);
+    benchmark::DoNotOptimize(copies->CoarsestLevel());
   }
 }
 BENCHMARK(BM_ReducedCopies)->Unit(benchmark::kMillisecond);

@@ -42,7 +42,7 @@ std::uint32_t* FrameRow(const RasterTarget& frame, std::int64_t y) {
 
 }  // namespace
 
-void ZoomedPicture::Draw(const RasterTarget& frame, const Bitmap& picture, ReducedCopies& copies, const Zoom& zoom,
+void ZoomedPicture::Draw(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies* copies, const Zoom& zoom,
                          std::int64_t scrollX, std::int64_t scrollY, const ZoomAxis& columns, const ZoomAxis& rows,
                          std::uint32_t background) {
   if (frame.Pixels == nullptr || frame.BytesPerPixel != 4 || frame.Width <= 0 || frame.Height <= 0) return;
@@ -72,10 +72,12 @@ void ZoomedPicture::Draw(const RasterTarget& frame, const Bitmap& picture, Reduc
     DrawNearest(frame, picture, columns, rows, x0, x1, background);
     return;
   }
-  copies.Build(picture);
-  // The coarsest copy still at least as fine as the zoom: 2^level <= 1 / zoom.
+  // The coarsest copy still at least as fine as the zoom: 2^level <= 1 / zoom;
+  // the picture itself when the copies do not hold that level.
   int level = 0;
-  while (level < copies.LevelCount() && (zoom.Numerator() << (level + 1)) <= zoom.Denominator()) ++level;
+  if (copies != nullptr)
+    while (level < copies->CoarsestLevel() && (zoom.Numerator() << (level + 1)) <= zoom.Denominator()) ++level;
+  if (copies == nullptr || !copies->Has(level)) level = 0;
   DrawFiltered(frame, picture, copies, level, zoom, scrollX, scrollY, x0, x1, y0, y1, background);
 }
 
@@ -136,7 +138,7 @@ void ZoomedPicture::MakeTaps(Taps& taps, const Zoom& zoom, int level, std::int64
   }
 }
 
-void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies& copies,
+void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies* copies,
                                  int level, const Zoom& zoom, std::int64_t scrollX, std::int64_t scrollY,
                                  std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1, std::uint32_t) {
   MakeTaps(columnTaps_, zoom, level, scrollX, x0, x1, picture.Width());
@@ -155,7 +157,7 @@ void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& pictur
   slotRow.fill(-1);
   source_.resize(width * kSlots);
   const auto sourceRow = [&](std::int32_t r) -> const std::uint32_t* {
-    if (level > 0) return copies.At(level).Row(r) + firstColumn;
+    if (level > 0) return copies->At(level).Row(r) + firstColumn;
     const std::size_t slot = static_cast<std::size_t>(r) % kSlots;
     std::uint32_t* out = source_.data() + slot * width;
     if (slotRow[slot] != r) {

@@ -19,9 +19,10 @@ class ZoomedPicture {
  public:
   // Paints a frame of 4-byte screen pixels whose columns and rows are the two
   // axes (scrolled to scrollX and scrollY at `zoom`); what lies outside the
-  // picture takes `background`. Below 100 % the copies are built first if the
-  // picture changed since they were made.
-  void Draw(const RasterTarget& frame, const Bitmap& picture, ReducedCopies& copies, const Zoom& zoom,
+  // picture takes `background`. Below 100 % the picture's reduced copies are
+  // read where they hold the level the zoom needs; without them (not made
+  // yet, or that level left out) the picture's own pixels are filtered.
+  void Draw(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies* copies, const Zoom& zoom,
             std::int64_t scrollX, std::int64_t scrollY, const ZoomAxis& columns, const ZoomAxis& rows,
             std::uint32_t background);
 
@@ -38,7 +39,7 @@ class ZoomedPicture {
 
   void DrawNearest(const RasterTarget& frame, const Bitmap& picture, const ZoomAxis& columns, const ZoomAxis& rows,
                    std::int64_t x0, std::int64_t x1, std::uint32_t background);
-  void DrawFiltered(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies& copies, int level,
+  void DrawFiltered(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies* copies, int level,
                     const Zoom& zoom, std::int64_t scrollX, std::int64_t scrollY, std::int64_t x0, std::int64_t x1,
                     std::int64_t y0, std::int64_t y1, std::uint32_t background);
 

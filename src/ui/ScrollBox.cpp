@@ -161,6 +161,7 @@ void ScrollBox::DocumentChanged(const DocumentChange& change) {
     // new picture is on screen (PrepareAfterPaint), so the first zoom out does
     // not wait for them and the picture does not wait for them either.
     zoomed_.PictureChanged();
+    if (copiesMaker_) copiesMaker_->Cancel();
     copiesDue_ = true;
   }
   UpdateExtent();
@@ -241,9 +242,30 @@ void ScrollBox::paintEvent(QPaintEvent*) {
   PrepareAfterPaint();
 }
 
+void ScrollBox::UseBackgroundWork(BackgroundWork& work) {
+  // Called on a worker: the copies are taken over on this thread, and only
+  // while they are for the picture shown.
+  copiesMaker_ =
+      std::make_unique<BackgroundCopies>(work, [this](std::shared_ptr<const ReducedCopies> copies, std::uint64_t tag) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, copies = std::move(copies), tag]() mutable {
+              if (zoomed_.TakeCopies(std::move(copies), tag) && !zoom_.Enlarges())
+                viewport()->update();
+            },
+            Qt::QueuedConnection);
+      });
+}
+
 void ScrollBox::PrepareAfterPaint() {
   if (!copiesDue_) return;
   copiesDue_ = false;
+  if (copiesMaker_) {
+    // From the pixels as they are now; a later change cancels the work and
+    // refuses what it would bring.
+    copiesMaker_->Start(document_.Image1Picture().Peek(), zoomed_.Generation());
+    return;
+  }
   if (preparing_) return;
   // Posted from the paint, the work runs on a later turn of the event loop,
   // after this frame has reached the screen.

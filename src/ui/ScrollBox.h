@@ -17,6 +17,7 @@
 #include "SpacePan.h"
 #include "ViewCursor.h"
 #include "document/Document.h"
+#include "image/BackgroundCopies.h"
 #include "image/MarkerRaster.h"
 #include "image/MarkerReach.h"
 #include "image/Zoom.h"
@@ -67,8 +68,13 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   static constexpr int kOutlineMs = 700;
 
   const Zoom& CurrentZoom() const { return zoom_; }
-  // Whether the reduced copies that views below 100 % read are made for the
-  // present picture (once it has been painted, or by the first such paint).
+  // The reduced copies that views below 100 % read are made on this
+  // scheduler, which outlives the view; without one they are made on the
+  // event loop's turn after the paint.
+  void UseBackgroundWork(BackgroundWork& work);
+  // Whether the reduced copies that views below 100 % read are in place for
+  // the present picture (some time after its first paint; until then a
+  // reduced view filters the picture itself).
   bool ReducedCopiesReady() const { return zoomed_.Prepared(); }
   // Zooms keeping the image point at `anchor` (viewport coordinates) where it
   // is, as far as the scroll range allows; without an anchor, the view's centre.
@@ -154,6 +160,7 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
 
   Zoom zoom_;
   ZoomedView zoomed_;
+  std::unique_ptr<BackgroundCopies> copiesMaker_;
   bool copiesDue_ = false;  // the picture changed and has not been painted since
   bool preparing_ = false;  // making its reduced copies is posted for after the paint
   // Control + wheel: a turn the other way starts afresh, so reversing the

@@ -135,8 +135,8 @@ TEST(ZoomedView, IntegerZoomReplicatesTheSavedImage) {
 }
 
 // Below 100 % each screen pixel is the mean of the picture's pixels under it.
-// Without reduced copies (making them ran out of memory) a screen pixel
-// filters the picture's own pixels, many of them below 1/3.
+// Without reduced copies (not made yet, or making them ran out of memory) a
+// screen pixel filters the picture's own pixels, many of them below 1/3.
 TEST(ZoomedView, ReductionIsABoxFilterOfThePicture) {
   const std::int32_t width = 203, height = 151;  // odd, so the copies have ragged edges
   for (const bool withCopies : {true, false})
@@ -144,16 +144,10 @@ TEST(ZoomedView, ReductionIsABoxFilterOfThePicture) {
       const Bitmap picture = Gradient(width, height, bits);
       for (const Zoom& zoom : {Zoom(1, 2), Zoom(2, 3), Zoom(1, 3), Zoom(1, 4), Zoom(1, 6), Zoom(1, 8), Zoom(3, 20)}) {
         Frame frame(80, 60);
-        if (withCopies) {
-          ZoomedView view;
-          MarkerRaster raster;
-          view.Render(frame.Target(), picture, {}, zoom, 3, 1, kGrey, raster);
-        } else {
-          ReducedCopies none;
-          none.Build(Bitmap());  // tried, and left without a level
-          ZoomedPicture().Draw(frame.Target(), picture, none, zoom, 3, 1, ZoomAxis(zoom, 3, frame.Width),
-                               ZoomAxis(zoom, 1, frame.Height), ScreenPixelOf(kGrey));
-        }
+        ZoomedView view;
+        if (withCopies) view.Prepare(picture);
+        MarkerRaster raster;
+        view.Render(frame.Target(), picture, {}, zoom, 3, 1, kGrey, raster);
         const double n = static_cast<double>(zoom.Numerator()), d = static_cast<double>(zoom.Denominator());
         int worst = 0;
         for (std::int32_t y = 0; y < frame.Height; ++y)
@@ -194,6 +188,7 @@ TEST(ZoomedView, UniformPictureStaysUniformAtEveryReduction) {
   for (const Zoom& zoom : {Zoom(2, 3), Zoom(1, 3), Zoom(1, 8), Zoom(393, 4000), Zoom(1, 100)}) {
     Frame frame(64, 48);
     ZoomedView view;
+    view.Prepare(picture);
     MarkerRaster raster;
     view.Render(frame.Target(), picture, {}, zoom, 0, 0, kGrey, raster);
     const std::int64_t w = zoom.ScreenOf(301), h = zoom.ScreenOf(199);
@@ -208,24 +203,74 @@ TEST(ReducedCopies, HalvesDownToOnePixelWithEdgesMeanOfWhatExists) {
   Bitmap picture = Bitmap::Filled(5, 3, 24, 0);
   // Column 4 (the odd one) is 10, 20, 30 in blue down the rows.
   for (std::int32_t y = 0; y < 3; ++y) picture.MutableRow(y)[4 * 3] = static_cast<std::uint8_t>(10 * (y + 1));
-  ReducedCopies copies;
-  copies.Build(picture);
-  ASSERT_EQ(copies.LevelCount(), 3);
-  EXPECT_EQ(copies.At(1).Width, 3);
-  EXPECT_EQ(copies.At(1).Height, 2);
-  EXPECT_EQ(copies.At(2).Width, 2);
-  EXPECT_EQ(copies.At(2).Height, 1);
-  EXPECT_EQ(copies.At(3).Width, 1);
+  const auto copies = ReducedCopies::Make(picture);
+  ASSERT_EQ(copies->FinestLevel(), 1);
+  ASSERT_EQ(copies->CoarsestLevel(), 3);
+  EXPECT_EQ(copies->At(1).Width, 3);
+  EXPECT_EQ(copies->At(1).Height, 2);
+  EXPECT_EQ(copies->At(2).Width, 2);
+  EXPECT_EQ(copies->At(2).Height, 1);
+  EXPECT_EQ(copies->At(3).Width, 1);
   // Level 1, column 2 pairs column 4 with itself: mean of 10 and 20, then 30 alone.
-  EXPECT_EQ(copies.At(1).Row(0)[2] & 0xFF, 15u);
-  EXPECT_EQ(copies.At(1).Row(1)[2] & 0xFF, 30u);
-  // The copies belong to one content: after Invalidate they follow the new one.
-  picture = Bitmap::Filled(5, 3, 24, 0xFFFFFF);
-  copies.Build(picture);
-  EXPECT_EQ(copies.At(1).Row(0)[0], ScreenPixelOf(0));
-  copies.Invalidate();
-  copies.Build(picture);
-  EXPECT_EQ(copies.At(1).Row(0)[0], ScreenPixelOf(0xFFFFFF));
+  EXPECT_EQ(copies->At(1).Row(0)[2] & 0xFF, 15u);
+  EXPECT_EQ(copies->At(1).Row(1)[2] & 0xFF, 30u);
+  // Level 2's right pixel halves that column again: (15 + 15 + 30 + 30) / 4, rounded.
+  EXPECT_EQ(copies->At(2).Row(0)[1] & 0xFF, 23u);
+  // Nothing to halve, or nothing readable: no levels.
+  EXPECT_EQ(ReducedCopies::Make(Bitmap())->CoarsestLevel(), 0);
+  EXPECT_EQ(ReducedCopies::Make(Bitmap::Filled(1, 1, 24, 0))->CoarsestLevel(), 0);
+}
+
+// Past the budget the finest levels are left out; the first level kept is
+// what the whole chain of halvings would give, for odd and even sizes.
+TEST(ReducedCopies, TheBudgetLeavesOutTheFinestLevelsAndKeepsTheChainsPixels) {
+  struct Case {
+    std::int32_t width, height;
+    int finest;
+  };
+  // Levels 1.. of 5000 x 4000 take 4/3 of 20 MB; of 10,000 x 7,000 level 1
+  // alone takes 70 MB; of 25,000 x 20,000 levels 2.. take 167 MB.
+  for (const Case& c : {Case{5000, 4000, 1}, Case{10000, 7000, 2}, Case{25000, 20000, 3}, Case{2, 1, 1},
+                        Case{1, 1, 0}, Case{0, 5, 0}})
+    EXPECT_EQ(ReducedCopies::FinestLevelFor(c.width, c.height), c.finest) << c.width << " x " << c.height;
+  for (const auto& [width, height] : {std::pair{37, 23}, std::pair{38, 24}}) {
+    // A budget just short of level 1; level 1 is made here by hand.
+    const Bitmap picture = Gradient(width, height, 24);
+    const std::size_t budget = ReducedCopies::Make(picture)->Bytes() - 1;
+    const auto copies = ReducedCopies::Make(picture, nullptr, budget);
+    ASSERT_EQ(copies->FinestLevel(), 2);
+    EXPECT_LE(copies->Bytes(), budget);
+    const std::int32_t w1 = (width + 1) / 2, h1 = (height + 1) / 2;
+    std::vector<std::uint32_t> level1(static_cast<std::size_t>(w1) * h1);
+    const auto mean = [](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, int shift) {
+      return (((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) + ((c >> shift) & 0xFF) + ((d >> shift) & 0xFF) + 2) / 4;
+    };
+    const auto at = [&](std::int32_t x, std::int32_t y) { return ScreenPixelOf(picture.PixelColour(x, y)); };
+    for (std::int32_t y = 0; y < h1; ++y)
+      for (std::int32_t x = 0; x < w1; ++x) {
+        const std::int32_t x0 = 2 * x, x1 = std::min(2 * x + 1, width - 1);
+        const std::int32_t y0 = 2 * y, y1 = std::min(2 * y + 1, height - 1);
+        std::uint32_t p = 0xFF000000u;
+        for (int shift : {0, 8, 16}) p |= mean(at(x0, y0), at(x1, y0), at(x0, y1), at(x1, y1), shift) << shift;
+        level1[static_cast<std::size_t>(y) * w1 + x] = p;
+      }
+    const ReducedCopies::Level& level2 = copies->At(2);
+    ASSERT_EQ(level2.Width, (w1 + 1) / 2);
+    ASSERT_EQ(level2.Height, (h1 + 1) / 2);
+    int mismatches = 0;
+    for (std::int32_t y = 0; y < level2.Height; ++y)
+      for (std::int32_t x = 0; x < level2.Width; ++x) {
+        const auto l1 = [&](std::int32_t i, std::int32_t j) {
+          return level1[static_cast<std::size_t>(std::min(j, h1 - 1)) * w1 + std::min(i, w1 - 1)];
+        };
+        std::uint32_t p = 0xFF000000u;
+        for (int shift : {0, 8, 16})
+          p |= mean(l1(2 * x, 2 * y), l1(2 * x + 1, 2 * y), l1(2 * x, 2 * y + 1), l1(2 * x + 1, 2 * y + 1), shift)
+               << shift;
+        if (level2.Row(y)[x] != p) ++mismatches;
+      }
+    EXPECT_EQ(mismatches, 0) << width << " x " << height;
+  }
 }
 
 }  // namespace
