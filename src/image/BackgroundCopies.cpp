@@ -22,8 +22,8 @@ struct BackgroundCopies::Build {
   std::shared_ptr<ReducedCopies> Copies;
   std::uint64_t Tag = 0;
   std::atomic<int> BandsLeft{0};
-  std::atomic<bool> Failed{false};   // a band ran out of memory
-  std::atomic<bool> Stopped{false};  // cancelled: every band ends and nothing is handed over
+  std::atomic<bool> Failed{false};                   // a band ran out of memory
+  std::atomic<bool> Stopped{false};                  // cancelled: every band ends and nothing is handed over
   std::vector<std::shared_ptr<WorkTicket>> Tickets;  // the poster's alone, to take queued bands off
   std::shared_ptr<Mailbox> Box;
 

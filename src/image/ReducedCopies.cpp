@@ -168,7 +168,7 @@ bool ReducedCopies::MakeCoarserLevels(const WorkTicket* ticket) {
 }
 
 std::shared_ptr<const ReducedCopies> ReducedCopies::Make(const Bitmap& picture, const WorkTicket* ticket,
-                                                        std::size_t budget) {
+                                                         std::size_t budget) {
   try {
     std::shared_ptr<ReducedCopies> copies = Start(picture, budget);
     for (std::int32_t y = 0; y < copies->FinestHeight(); y += kRowsPerLook) {

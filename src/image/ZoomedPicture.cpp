@@ -42,9 +42,9 @@ std::uint32_t* FrameRow(const RasterTarget& frame, std::int64_t y) {
 
 }  // namespace
 
-void ZoomedPicture::Draw(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies* copies, const Zoom& zoom,
-                         std::int64_t scrollX, std::int64_t scrollY, const ZoomAxis& columns, const ZoomAxis& rows,
-                         std::uint32_t background) {
+void ZoomedPicture::Draw(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies* copies,
+                         const Zoom& zoom, std::int64_t scrollX, std::int64_t scrollY, const ZoomAxis& columns,
+                         const ZoomAxis& rows, std::uint32_t background) {
   if (frame.Pixels == nullptr || frame.BytesPerPixel != 4 || frame.Width <= 0 || frame.Height <= 0) return;
   if (columns.Extent() != frame.Width || rows.Extent() != frame.Height) return;
   // The frame columns and rows that show the picture.

@@ -250,8 +250,7 @@ void ScrollBox::UseBackgroundWork(BackgroundWork& work) {
         QMetaObject::invokeMethod(
             this,
             [this, copies = std::move(copies), tag]() mutable {
-              if (zoomed_.TakeCopies(std::move(copies), tag) && !zoom_.Enlarges())
-                viewport()->update();
+              if (zoomed_.TakeCopies(std::move(copies), tag) && !zoom_.Enlarges()) viewport()->update();
             },
             Qt::QueuedConnection);
       });

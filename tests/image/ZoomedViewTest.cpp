@@ -230,8 +230,8 @@ TEST(ReducedCopies, TheBudgetLeavesOutTheFinestLevelsAndKeepsTheChainsPixels) {
   };
   // Levels 1.. of 5000 x 4000 take 4/3 of 20 MB; of 10,000 x 7,000 level 1
   // alone takes 70 MB; of 25,000 x 20,000 levels 2.. take 167 MB.
-  for (const Case& c : {Case{5000, 4000, 1}, Case{10000, 7000, 2}, Case{25000, 20000, 3}, Case{2, 1, 1},
-                        Case{1, 1, 0}, Case{0, 5, 0}})
+  for (const Case& c :
+       {Case{5000, 4000, 1}, Case{10000, 7000, 2}, Case{25000, 20000, 3}, Case{2, 1, 1}, Case{1, 1, 0}, Case{0, 5, 0}})
     EXPECT_EQ(ReducedCopies::FinestLevelFor(c.width, c.height), c.finest) << c.width << " x " << c.height;
   for (const auto& [width, height] : {std::pair{37, 23}, std::pair{38, 24}}) {
     // A budget just short of level 1; level 1 is made here by hand.
