@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -134,18 +136,24 @@ TEST(ZoomedView, IntegerZoomReplicatesTheSavedImage) {
   }
 }
 
-// Below 100 % each screen pixel is the mean of the picture's pixels under it.
-// Without reduced copies (not made yet, or making them ran out of memory) a
-// screen pixel filters the picture's own pixels, many of them below 1/3.
+// Below 100 % each screen pixel is the mean of the picture's pixels under it,
+// read from the copies, from the copies whose finest levels the budget left
+// out, or, where making them ran out of memory (copies without a level), from
+// the picture's own pixels, many of them below 1/3.
 TEST(ZoomedView, ReductionIsABoxFilterOfThePicture) {
   const std::int32_t width = 203, height = 151;  // odd, so the copies have ragged edges
-  for (const bool withCopies : {true, false})
+  enum class Copies { All, FromLevel2, None };
+  for (const Copies made : {Copies::All, Copies::FromLevel2, Copies::None})
     for (int bits : {24, 32}) {
       const Bitmap picture = Gradient(width, height, bits);
       for (const Zoom& zoom : {Zoom(1, 2), Zoom(2, 3), Zoom(1, 3), Zoom(1, 4), Zoom(1, 6), Zoom(1, 8), Zoom(3, 20)}) {
         Frame frame(80, 60);
         ZoomedView view;
-        if (withCopies) view.Prepare(picture);
+        std::shared_ptr<const ReducedCopies> copies = std::make_shared<const ReducedCopies>();
+        if (made == Copies::All) copies = ReducedCopies::Make(picture);
+        if (made == Copies::FromLevel2)
+          copies = ReducedCopies::Make(picture, nullptr, ReducedCopies::Make(picture)->Bytes() - 1);
+        ASSERT_TRUE(view.TakeCopies(copies, view.Generation()));
         MarkerRaster raster;
         view.Render(frame.Target(), picture, {}, zoom, 3, 1, kGrey, raster);
         const double n = static_cast<double>(zoom.Numerator()), d = static_cast<double>(zoom.Denominator());
@@ -178,7 +186,7 @@ TEST(ZoomedView, ReductionIsABoxFilterOfThePicture) {
         // A footprint of whole pixels of a copy is exact up to the rounding of
         // each halving; a fractional one is blended from the copy's pixels.
         EXPECT_LE(worst, zoom == Zoom(1, 2) ? 0 : 2)
-            << zoom.Percent() << "% " << bits << " bits" << (withCopies ? "" : ", no copies");
+            << zoom.Percent() << "% " << bits << " bits, copies " << static_cast<int>(made);
       }
     }
 }
@@ -187,15 +195,36 @@ TEST(ZoomedView, UniformPictureStaysUniformAtEveryReduction) {
   const Bitmap picture = Bitmap::Filled(301, 199, 24, 0x3C7AB1);
   for (const Zoom& zoom : {Zoom(2, 3), Zoom(1, 3), Zoom(1, 8), Zoom(393, 4000), Zoom(1, 100)}) {
     Frame frame(64, 48);
-    ZoomedView view;
-    view.Prepare(picture);
+    for (const bool prepared : {true, false}) {
+      ZoomedView view;
+      if (prepared) view.Prepare(picture);
+      MarkerRaster raster;
+      view.Render(frame.Target(), picture, {}, zoom, 0, 0, kGrey, raster);
+      const std::int64_t w = zoom.ScreenOf(301), h = zoom.ScreenOf(199);
+      for (std::int32_t y = 0; y < frame.Height; ++y)
+        for (std::int32_t x = 0; x < frame.Width; ++x)
+          ASSERT_EQ(frame.At(x, y), ScreenPixelOf(x < w && y < h ? 0x3C7AB1 : kGrey))
+              << zoom.Percent() << "% at " << x << "," << y << (prepared ? "" : " before the copies");
+    }
+  }
+}
+
+// Before its copies are made the view previews the picture: at 1/8 a screen
+// pixel is the mean of the 2 x 2 pixels of the picture's every fourth row
+// and column under it, which is what the subsampled picture shows at 1/2.
+TEST(ZoomedView, WithoutCopiesYetAReductionFiltersEveryFewPixelsOfThePicture) {
+  const Bitmap picture = test::PatternPicture(320, 240);
+  Bitmap sampled(80, 60, 24);
+  for (std::int32_t y = 0; y < 60; ++y)
+    for (std::int32_t x = 0; x < 80; ++x) std::copy_n(picture.Row(4 * y) + 12 * x, 3, sampled.MutableRow(y) + 3 * x);
+  for (const std::int64_t scroll : {0, 7}) {
+    Frame preview(36, 30), expected(36, 30);
     MarkerRaster raster;
-    view.Render(frame.Target(), picture, {}, zoom, 0, 0, kGrey, raster);
-    const std::int64_t w = zoom.ScreenOf(301), h = zoom.ScreenOf(199);
-    for (std::int32_t y = 0; y < frame.Height; ++y)
-      for (std::int32_t x = 0; x < frame.Width; ++x)
-        ASSERT_EQ(frame.At(x, y), ScreenPixelOf(x < w && y < h ? 0x3C7AB1 : kGrey))
-            << zoom.Percent() << "% at " << x << "," << y;
+    ZoomedView().Render(preview.Target(), picture, {}, Zoom(1, 8), scroll, scroll, kGrey, raster);
+    ZoomedView exact;
+    ASSERT_TRUE(exact.TakeCopies(std::make_shared<const ReducedCopies>(), exact.Generation()));
+    exact.Render(expected.Target(), sampled, {}, Zoom(1, 2), scroll, scroll, kGrey, raster);
+    EXPECT_EQ(preview.Pixels, expected.Pixels) << "scroll " << scroll;
   }
 }
 
