@@ -13,10 +13,10 @@
 // --benchmark_filter=megapixels:500).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +121,8 @@ void BM_KeyAfterFirstPaint(benchmark::State& state) {
     const double wait = Ms(keys.waited);
     state.SetIterationTime(wait / 1e3);
     longestWait = std::max(longestWait, wait);
-    while (!w.View()->ReducedCopiesReady()) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    while (!w.View()->ReducedCopiesReady())
+      QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     copies += Ms(keys.clock.nsecsElapsed());
     paint.restart();
     w.View()->viewport()->repaint();
