@@ -9,8 +9,8 @@
 // Reported beside it: the first paint (first_paint_ms), the time from that
 // paint until the copies are in place (copies_ms), a paint with them
 // (paint_with_copies_ms), and the process's peak resident memory over the
-// picture's bytes (peak_rss_ratio; goal <= 1.1 at 500 megapixels, run alone:
-// --benchmark_filter=megapixels:500).
+// picture's bytes (peak_rss_ratio; goal <= 1.1 at 500 megapixels, where the
+// runs before it, which are smaller, leave the peak to it).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -101,6 +101,11 @@ void BM_KeyAfterFirstPaint(benchmark::State& state) {
   const auto megapixels = static_cast<double>(state.range(0));
   const auto width = static_cast<std::int32_t>(std::sqrt(megapixels * 1e6 * 4 / 3));
   const auto height = static_cast<std::int32_t>(megapixels * 1e6 / width);
+  // The picture an earlier run left, and its store kept as a spare, are no
+  // part of this run's peak.
+  w.form->Doc().ReplacePicture(Bitmap());
+  QApplication::processEvents();
+  Bitmap::ReleaseSpareStore();
   // Each iteration shows the picture as a new content, as Open image does.
   const Bitmap picture = Picture(width, height);
   KeyClock keys;
