@@ -258,13 +258,18 @@ void ScrollBox::UseBackgroundWork(BackgroundWork& work) {
 
 void ScrollBox::PrepareAfterPaint() {
   if (!copiesDue_) return;
-  copiesDue_ = false;
   if (copiesMaker_) {
+    // Made for the first paint below 100 %: a view that is never reduced
+    // costs no work, and its picture is shared with no job that a mask laid
+    // on it would have to copy the pixels away from.
+    if (zoom_.Enlarges()) return;
+    copiesDue_ = false;
     // From the pixels as they are now; a later change cancels the work and
     // refuses what it would bring.
     copiesMaker_->Start(document_.Image1Picture().Peek(), zoomed_.Generation());
     return;
   }
+  copiesDue_ = false;
   if (preparing_) return;
   // Posted from the paint, the work runs on a later turn of the event loop,
   // after this frame has reached the screen.

@@ -69,12 +69,12 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
 
   const Zoom& CurrentZoom() const { return zoom_; }
   // The reduced copies that views below 100 % read are made on this
-  // scheduler, which outlives the view; without one they are made on the
-  // event loop's turn after the paint.
+  // scheduler, which outlives the view, once the picture is first painted
+  // below 100 %; without one they are made on the event loop's turn after
+  // the picture's first paint.
   void UseBackgroundWork(BackgroundWork& work);
   // Whether the reduced copies that views below 100 % read are in place for
-  // the present picture (some time after its first paint; until then a
-  // reduced view filters the picture itself).
+  // the present picture (until then a reduced view shows its preview).
   bool ReducedCopiesReady() const { return zoomed_.Prepared(); }
   // Zooms keeping the image point at `anchor` (viewport coordinates) where it
   // is, as far as the scroll range allows; without an anchor, the view's centre.
@@ -161,7 +161,7 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   Zoom zoom_;
   ZoomedView zoomed_;
   std::unique_ptr<BackgroundCopies> copiesMaker_;
-  bool copiesDue_ = false;  // the picture changed and has not been painted since
+  bool copiesDue_ = false;  // the picture changed and its copies have not been started since
   bool preparing_ = false;  // making its reduced copies is posted for after the paint
   // Control + wheel: a turn the other way starts afresh, so reversing the
   // zoom never waits for the rest of a notch.

@@ -114,12 +114,17 @@ TEST_F(ScrollBoxTest, ReducedCopiesOfANewPictureFollowItsFirstPaint) {
 }
 
 // With a scheduler the copies are made off the window's thread once the
-// picture is painted. Until they are taken over the reduced view shows the
-// picture's preview; copies of a picture replaced before their arrival are
-// refused, and the next picture's copies follow its own first paint.
+// picture is painted below 100 %. Until they are taken over the reduced view
+// shows the picture's preview; copies of a picture replaced before their
+// arrival are refused, and the next picture's copies follow its own paint.
 TEST_F(ScrollBoxTest, ReducedCopiesMadeInTheBackgroundAreTakenOnlyForThePictureShown) {
   BackgroundWork work(2);
   box->UseBackgroundWork(work);
+  ShowPicture(300, 200);
+  View()->repaint();
+  work.WaitIdle();
+  QApplication::processEvents();
+  EXPECT_FALSE(box->ReducedCopiesReady());  // at 100 % none are made
   box->SetZoom(Zoom(1, 4));
   // The picture area of the view as the zoomed view draws it, with or without copies.
   const auto expected = [&](bool withCopies) {
