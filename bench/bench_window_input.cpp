@@ -10,7 +10,8 @@
 // paint until the copies are in place (copies_ms), a paint with them
 // (paint_with_copies_ms), and the process's peak resident memory over the
 // picture's bytes (peak_rss_ratio; goal <= 1.1 at 500 megapixels, where the
-// runs before it, which are smaller, leave the peak to it).
+// runs before it, which are smaller, leave the peak to it). Beside them, the
+// view's repaint at 1/8 .. 1/2 of a 100-megapixel picture with its copies.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -156,6 +157,26 @@ BENCHMARK(BM_KeyAfterFirstPaint)
     ->UseManualTime()
     ->Iterations(6)
     ->Unit(benchmark::kMillisecond);
+
+// A full repaint of the view of a 100-megapixel picture with its copies in
+// place, centred, at 1/8, 1/4, 1/3 and 1/2 (the argument indexes the zoom
+// steps). The copies of so large a picture start at level 2, so 1/3 and 1/2
+// filter the picture itself.
+void BM_RepaintOfABigPicture(benchmark::State& state) {
+  Window& w = TheWindow();
+  const Zoom zoom = Zoom::Steps()[static_cast<std::size_t>(state.range(0))];
+  const Bitmap picture = Picture(11547, 8660);
+  w.form->Doc().ReplacePicture(Bitmap(picture));
+  w.View()->SetZoom(zoom);
+  w.View()->viewport()->repaint();
+  while (!w.View()->ReducedCopiesReady())
+    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  w.View()->SetZoom(Zoom());
+  w.View()->SetZoom(zoom);
+  for (auto _ : state) w.View()->viewport()->repaint();
+  state.SetLabel(std::to_string(zoom.Percent()) + "%");
+}
+BENCHMARK(BM_RepaintOfABigPicture)->Arg(0)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace punctara
