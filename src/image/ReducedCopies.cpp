@@ -70,36 +70,41 @@ struct Sizes {
   int Coarsest() const { return static_cast<int>(Width.size()) - 1; }
 };
 
-// The rows of level `finest` made from the picture through two reused rows
-// per level above it.
-class RowMaker {
+}  // namespace
+
+// The rows of a level made from the picture through two reused rows per
+// level above it.
+class ReducedCopies::RowMaker {
  public:
-  RowMaker(const Bitmap& picture, int finest)
+  RowMaker(const Bitmap& picture, int level)
       : picture_(picture), sizes_(picture.Width(), picture.Height()), palette_(ScreenPaletteOf(picture)) {
-    for (int j = 0; j < finest; ++j) {
+    for (int j = 0; j < level; ++j) {
       const auto width = static_cast<std::size_t>(sizes_.Width[static_cast<std::size_t>(j)]);
       upper_.emplace_back(width);
       lower_.emplace_back(width);
     }
   }
 
-  // Row r of level j >= 1 into out.
-  void Row(int j, std::int32_t r, std::uint32_t* out) {
+  // Columns [x0, x1) of row r of level j >= 1 into out[0 .. x1 - x0).
+  void Row(int j, std::int32_t r, std::int64_t x0, std::int64_t x1, std::uint32_t* out) {
     const auto above = static_cast<std::size_t>(j - 1);
     const std::int32_t first = 2 * r, second = std::min(2 * r + 1, sizes_.Height[above] - 1);
-    const std::int32_t width = sizes_.Width[above];
+    // The columns above; an odd count only at the level's right edge, where
+    // the last column is paired with itself.
+    const std::int64_t from = 2 * x0, to = std::min<std::int64_t>(2 * x1, sizes_.Width[above]);
+    const auto width = static_cast<std::int32_t>(to - from);
     if (j == 1 && picture_.BitsPerPixel() == 24) {
-      HalveRow24(picture_.Row(first), picture_.Row(second), width, out);
+      HalveRow24(picture_.Row(first) + 3 * from, picture_.Row(second) + 3 * from, width, out);
       return;
     }
     std::uint32_t* upper = upper_[above].data();
     std::uint32_t* lower = second != first ? lower_[above].data() : upper;
     if (j == 1) {
-      ReadScreenRow(picture_, first, 0, width, palette_, upper);
-      if (lower != upper) ReadScreenRow(picture_, second, 0, width, palette_, lower);
+      ReadScreenRow(picture_, first, from, to, palette_, upper);
+      if (lower != upper) ReadScreenRow(picture_, second, from, to, palette_, lower);
     } else {
-      Row(j - 1, first, upper);
-      if (lower != upper) Row(j - 1, second, lower);
+      Row(j - 1, first, from, to, upper);
+      if (lower != upper) Row(j - 1, second, from, to, lower);
     }
     HalveRow(upper, lower, width, out);
   }
@@ -110,6 +115,8 @@ class RowMaker {
   ScreenPalette palette_;
   std::vector<std::vector<std::uint32_t>> upper_, lower_;
 };
+
+namespace {
 
 // Rows of the finest level made between two looks at the cancel flag.
 constexpr std::int32_t kRowsPerLook = 64;
@@ -152,7 +159,7 @@ void ReducedCopies::MakeFinestRows(const Bitmap& picture, std::int32_t from, std
   if (levels_.empty()) return;
   RowMaker maker(picture, finest_);
   Level& level = levels_.front();
-  for (std::int32_t y = from; y < std::min(to, level.Height); ++y) maker.Row(finest_, y, level.Row(y));
+  for (std::int32_t y = from; y < std::min(to, level.Height); ++y) maker.Row(finest_, y, 0, level.Width, level.Row(y));
 }
 
 bool ReducedCopies::MakeCoarserLevels(const WorkTicket* ticket) {
@@ -180,6 +187,15 @@ std::shared_ptr<const ReducedCopies> ReducedCopies::Make(const Bitmap& picture, 
   } catch (const std::bad_alloc&) {
     return std::make_shared<const ReducedCopies>();
   }
+}
+
+ReducedCopies::LevelRows::LevelRows(const Bitmap& picture, int level)
+    : level_(level), maker_(std::make_unique<RowMaker>(picture, level)) {}
+
+ReducedCopies::LevelRows::~LevelRows() = default;
+
+void ReducedCopies::LevelRows::Row(std::int32_t r, std::int64_t x0, std::int64_t x1, std::uint32_t* out) {
+  maker_->Row(level_, r, x0, x1, out);
 }
 
 }  // namespace punctara

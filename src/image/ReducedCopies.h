@@ -64,6 +64,24 @@ class ReducedCopies {
   std::int32_t FinestHeight() const { return levels_.empty() ? 0 : levels_.front().Height; }
 
  private:
+  class RowMaker;
+
+ public:
+  // Rows of a level (>= 1) the copies leave out, made from the picture as a
+  // paint asks for them: the same pixels the level would hold.
+  class LevelRows {
+   public:
+    LevelRows(const Bitmap& picture, int level);
+    ~LevelRows();
+    // Columns [x0, x1) of the level's row r into out[0 .. x1 - x0).
+    void Row(std::int32_t r, std::int64_t x0, std::int64_t x1, std::uint32_t* out);
+
+   private:
+    int level_;
+    std::unique_ptr<RowMaker> maker_;
+  };
+
+ private:
   std::vector<Level> levels_;
   int finest_ = 1;
 };

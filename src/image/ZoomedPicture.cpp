@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace punctara {
 
@@ -88,12 +89,11 @@ void ZoomedPicture::Draw(const RasterTarget& frame, const Bitmap& picture, const
     DrawNearest(frame, picture, columns, rows, x0, x1, background);
     return;
   }
-  // The coarsest copy still at least as fine as the zoom: 2^level <= 1 / zoom;
-  // the picture itself when the copies do not hold that level.
+  // The coarsest copy still at least as fine as the zoom: 2^level <= 1 / zoom.
   int level = 0;
   if (copies != nullptr) {
+    // Rows of a level left out of the copies are made from the picture.
     while (level < copies->CoarsestLevel() && (zoom.Numerator() << (level + 1)) <= zoom.Denominator()) ++level;
-    if (!copies->Has(level)) level = 0;
   } else {
     // Until the copies are made, a preview: the picture's every 2^level-th
     // pixel stands for a copy one level finer than the zoom's, so a paint
@@ -177,14 +177,18 @@ void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& pictur
   constexpr std::size_t kSlots = 4;
   std::array<std::int64_t, kSlots> slotRow;
   slotRow.fill(-1);
+  std::optional<ReducedCopies::LevelRows> madeRows;
+  if (level > 0 && copies != nullptr && !copies->Has(level)) madeRows.emplace(picture, level);
   source_.resize(width * kSlots);
   const auto sourceRow = [&](std::int32_t r) -> const std::uint32_t* {
-    if (level > 0 && copies != nullptr) return copies->At(level).Row(r) + firstColumn;
+    if (level > 0 && copies != nullptr && copies->Has(level)) return copies->At(level).Row(r) + firstColumn;
     const std::size_t slot = static_cast<std::size_t>(r) % kSlots;
     std::uint32_t* out = source_.data() + slot * width;
     if (slotRow[slot] != r) {
       if (level == 0)
         ReadScreenRow(picture, r, firstColumn, endColumn, palette, out);
+      else if (madeRows)
+        madeRows->Row(r, firstColumn, endColumn, out);
       else
         ReadSampledRow(picture, r << level, firstColumn, endColumn, level, palette, out);
       slotRow[slot] = r;

@@ -19,9 +19,11 @@ class ZoomedPicture {
  public:
   // Paints a frame of 4-byte screen pixels whose columns and rows are the two
   // axes (scrolled to scrollX and scrollY at `zoom`); what lies outside the
-  // picture takes `background`. Below 100 % the picture's reduced copies are
-  // read where they hold the level the zoom needs; without them (not made
-  // yet, or that level left out) the picture's own pixels are filtered.
+  // picture takes `background`. Below 100 % the level of the reduced copies
+  // the zoom needs is read from the copies, or made from the picture as the
+  // rows are needed where the copies leave it out; copies without a level
+  // (out of memory) leave the picture's own pixels to be filtered, and no
+  // copies yet (null) a preview from the picture's every few pixels.
   void Draw(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies* copies, const Zoom& zoom,
             std::int64_t scrollX, std::int64_t scrollY, const ZoomAxis& columns, const ZoomAxis& rows,
             std::uint32_t background);

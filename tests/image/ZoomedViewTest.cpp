@@ -302,5 +302,26 @@ TEST(ReducedCopies, TheBudgetLeavesOutTheFinestLevelsAndKeepsTheChainsPixels) {
   }
 }
 
+// Rows of a level made from the picture as a paint asks for them are the
+// level's own pixels, for any run of columns, the odd right edge included.
+TEST(ReducedCopies, LevelRowsMadeOnDemandAreTheLevelsPixels) {
+  for (int bits : {24, 32}) {
+    const Bitmap picture = test::PatternPicture(203, 151, bits);
+    const auto copies = ReducedCopies::Make(picture);
+    for (int level = 1; level <= 3; ++level) {
+      const ReducedCopies::Level& kept = copies->At(level);
+      ReducedCopies::LevelRows made(picture, level);
+      for (const auto& [x0, x1] :
+           {std::pair<std::int64_t, std::int64_t>{0, kept.Width}, {3, 9}, {kept.Width - 2, kept.Width}})
+        for (std::int32_t y = 0; y < kept.Height; ++y) {
+          std::vector<std::uint32_t> row(static_cast<std::size_t>(x1 - x0));
+          made.Row(y, x0, x1, row.data());
+          ASSERT_TRUE(std::equal(row.begin(), row.end(), kept.Row(y) + x0))
+              << bits << " bits, level " << level << ", row " << y << ", columns " << x0 << ".." << x1;
+        }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace punctara
