@@ -22,7 +22,7 @@ class ZoomedView {
  public:
   // The picture's pixels changed: its reduced copies are dropped, and copies
   // made for an earlier content are refused. Until new ones are taken over,
-  // a reduced view filters the picture itself.
+  // a reduced view shows a preview from the picture's every few pixels.
   void PictureChanged() {
     ++generation_;
     copies_.reset();

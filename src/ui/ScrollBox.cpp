@@ -243,8 +243,8 @@ void ScrollBox::paintEvent(QPaintEvent*) {
 }
 
 void ScrollBox::UseBackgroundWork(BackgroundWork& work) {
-  // Called on a worker: the copies are taken over on this thread, and only
-  // while they are for the picture shown.
+  // The maker hands the copies over on a worker; they are taken over on this
+  // thread, and only while they are for the picture shown.
   copiesMaker_ =
       std::make_unique<BackgroundCopies>(work, [this](std::shared_ptr<const ReducedCopies> copies, std::uint64_t tag) {
         QMetaObject::invokeMethod(
