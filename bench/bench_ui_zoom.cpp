@@ -54,7 +54,7 @@ struct Window {
     std::uniform_int_distribution<int> x(0, kPictureWidth), y(0, kPictureHeight), cls(0, 3);
     for (int i = 0; i < MarkerTable::kCapacity; ++i)
       form->Doc().AddMarker(static_cast<MarkerClass>(cls(random)), x(random), y(random));
-    // Lets the window lay out and make the reduced copies in idle time.
+    // Lets the window lay out.
     QApplication::processEvents();
     QApplication::processEvents();
   }
@@ -71,6 +71,10 @@ struct Window {
     View()->verticalScrollBar()->setValue(
         static_cast<int>(zoom.ScreenOf(kPictureHeight / 2) - View()->viewport()->height() / 2));
     View()->viewport()->repaint();
+    // The first paint below 100 % starts the reduced copies off the window's
+    // thread; the figures are those of the view with them in place.
+    while (!zoom.Enlarges() && !View()->ReducedCopiesReady())
+      QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
   }
 };
 

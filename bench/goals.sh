@@ -24,6 +24,8 @@ goals=(
   "bench_window_commands BM_WindowDragMove cpu_time 100 us"
   "bench_window_commands BM_WindowRepaint/packed:0 cpu_time 8 ms"
   "bench_window_commands BM_WindowRepaint/packed:1 cpu_time 8 ms"
+  "bench_window_input BM_KeyAfterFirstPaint/megapixels:100 key_wait_ms 16 ms"
+  "bench_window_input BM_KeyAfterFirstPaint/megapixels:500 peak_rss_ratio 1.1 x"
 )
 
 for program in $(printf '%s\n' "${goals[@]}" | cut -d' ' -f1 | uniq); do

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace punctara {
 
@@ -32,6 +33,22 @@ void AddWeighted(std::uint16_t* sum, const std::uint8_t* src, std::size_t pixels
   for (std::size_t k = 4 * j; k < 4 * pixels; ++k) sum[k] = static_cast<std::uint16_t>(sum[k] + weight * src[k]);
 }
 
+// Columns x0 << shift, (x0 + 1) << shift, ... before x1 << shift of picture
+// row y into out[0 .. x1 - x0).
+void ReadSampledRow(const Bitmap& picture, std::int32_t y, std::int64_t x0, std::int64_t x1, int shift,
+                    const ScreenPalette& palette, std::uint32_t* out) {
+  const int bytes = picture.BitsPerPixel() / 8;
+  if (bytes < 3) {
+    for (std::int64_t x = x0; x < x1; ++x) ReadScreenRow(picture, y, x << shift, (x << shift) + 1, palette, out++);
+    return;
+  }
+  const std::uint8_t* row = picture.Row(y);
+  for (std::int64_t x = x0; x < x1; ++x) {
+    const std::uint8_t* p = row + (x << shift) * bytes;
+    *out++ = ScreenPixel(p[0], p[1], p[2]);
+  }
+}
+
 void Fill(std::uint32_t* row, std::int64_t x0, std::int64_t x1, std::uint32_t value) {
   std::fill(row + x0, row + x1, value);
 }
@@ -42,9 +59,9 @@ std::uint32_t* FrameRow(const RasterTarget& frame, std::int64_t y) {
 
 }  // namespace
 
-void ZoomedPicture::Draw(const RasterTarget& frame, const Bitmap& picture, ReducedCopies& copies, const Zoom& zoom,
-                         std::int64_t scrollX, std::int64_t scrollY, const ZoomAxis& columns, const ZoomAxis& rows,
-                         std::uint32_t background) {
+void ZoomedPicture::Draw(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies* copies,
+                         const Zoom& zoom, std::int64_t scrollX, std::int64_t scrollY, const ZoomAxis& columns,
+                         const ZoomAxis& rows, std::uint32_t background) {
   if (frame.Pixels == nullptr || frame.BytesPerPixel != 4 || frame.Width <= 0 || frame.Height <= 0) return;
   if (columns.Extent() != frame.Width || rows.Extent() != frame.Height) return;
   // The frame columns and rows that show the picture.
@@ -72,10 +89,17 @@ void ZoomedPicture::Draw(const RasterTarget& frame, const Bitmap& picture, Reduc
     DrawNearest(frame, picture, columns, rows, x0, x1, background);
     return;
   }
-  copies.Build(picture);
   // The coarsest copy still at least as fine as the zoom: 2^level <= 1 / zoom.
   int level = 0;
-  while (level < copies.LevelCount() && (zoom.Numerator() << (level + 1)) <= zoom.Denominator()) ++level;
+  if (copies != nullptr) {
+    // Rows of a level left out of the copies are made from the picture.
+    while (level < copies->CoarsestLevel() && (zoom.Numerator() << (level + 1)) <= zoom.Denominator()) ++level;
+  } else {
+    // Until the copies are made, a preview: the picture's every 2^level-th
+    // pixel stands for a copy one level finer than the zoom's, so a paint
+    // reads a few pixels per screen pixel, not the whole picture.
+    while ((zoom.Numerator() << (level + 2)) <= zoom.Denominator()) ++level;
+  }
   DrawFiltered(frame, picture, copies, level, zoom, scrollX, scrollY, x0, x1, y0, y1, background);
 }
 
@@ -136,7 +160,7 @@ void ZoomedPicture::MakeTaps(Taps& taps, const Zoom& zoom, int level, std::int64
   }
 }
 
-void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies& copies,
+void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies* copies,
                                  int level, const Zoom& zoom, std::int64_t scrollX, std::int64_t scrollY,
                                  std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1, std::uint32_t) {
   MakeTaps(columnTaps_, zoom, level, scrollX, x0, x1, picture.Width());
@@ -153,13 +177,20 @@ void ZoomedPicture::DrawFiltered(const RasterTarget& frame, const Bitmap& pictur
   constexpr std::size_t kSlots = 4;
   std::array<std::int64_t, kSlots> slotRow;
   slotRow.fill(-1);
+  std::optional<ReducedCopies::LevelRows> madeRows;
+  if (level > 0 && copies != nullptr && !copies->Has(level)) madeRows.emplace(picture, level);
   source_.resize(width * kSlots);
   const auto sourceRow = [&](std::int32_t r) -> const std::uint32_t* {
-    if (level > 0) return copies.At(level).Row(r) + firstColumn;
+    if (level > 0 && copies != nullptr && copies->Has(level)) return copies->At(level).Row(r) + firstColumn;
     const std::size_t slot = static_cast<std::size_t>(r) % kSlots;
     std::uint32_t* out = source_.data() + slot * width;
     if (slotRow[slot] != r) {
-      ReadScreenRow(picture, r, firstColumn, endColumn, palette, out);
+      if (level == 0)
+        ReadScreenRow(picture, r, firstColumn, endColumn, palette, out);
+      else if (madeRows)
+        madeRows->Row(r, firstColumn, endColumn, out);
+      else
+        ReadSampledRow(picture, r << level, firstColumn, endColumn, level, palette, out);
       slotRow[slot] = r;
     }
     return out;

@@ -19,9 +19,12 @@ class ZoomedPicture {
  public:
   // Paints a frame of 4-byte screen pixels whose columns and rows are the two
   // axes (scrolled to scrollX and scrollY at `zoom`); what lies outside the
-  // picture takes `background`. Below 100 % the copies are built first if the
-  // picture changed since they were made.
-  void Draw(const RasterTarget& frame, const Bitmap& picture, ReducedCopies& copies, const Zoom& zoom,
+  // picture takes `background`. Below 100 % the level of the reduced copies
+  // the zoom needs is read from the copies, or made from the picture as the
+  // rows are needed where the copies leave it out; copies without a level
+  // (out of memory) leave the picture's own pixels to be filtered, and no
+  // copies yet (null) a preview from the picture's every few pixels.
+  void Draw(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies* copies, const Zoom& zoom,
             std::int64_t scrollX, std::int64_t scrollY, const ZoomAxis& columns, const ZoomAxis& rows,
             std::uint32_t background);
 
@@ -38,7 +41,7 @@ class ZoomedPicture {
 
   void DrawNearest(const RasterTarget& frame, const Bitmap& picture, const ZoomAxis& columns, const ZoomAxis& rows,
                    std::int64_t x0, std::int64_t x1, std::uint32_t background);
-  void DrawFiltered(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies& copies, int level,
+  void DrawFiltered(const RasterTarget& frame, const Bitmap& picture, const ReducedCopies* copies, int level,
                     const Zoom& zoom, std::int64_t scrollX, std::int64_t scrollY, std::int64_t x0, std::int64_t x1,
                     std::int64_t y0, std::int64_t y1, std::uint32_t background);
 

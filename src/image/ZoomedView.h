@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "image/Bitmap.h"
@@ -19,11 +20,21 @@ namespace punctara {
 
 class ZoomedView {
  public:
-  // The picture's pixels changed: its reduced copies are made again.
-  void PictureChanged() { copies_.Invalidate(); }
-  // Makes the reduced copies now (ahead of the first paint below 100 %).
-  void Prepare(const Bitmap& picture) { copies_.Build(picture); }
-  bool Prepared() const { return copies_.IsBuilt(); }
+  // The picture's pixels changed: its reduced copies are dropped, and copies
+  // made for an earlier content are refused. Until new ones are taken over,
+  // a reduced view shows a preview from the picture's every few pixels.
+  void PictureChanged() {
+    ++generation_;
+    copies_.reset();
+  }
+  // Which content the view shows: copies are made for one generation.
+  std::uint64_t Generation() const { return generation_; }
+  // Takes over copies made for `generation`, unless the content changed
+  // since; tells whether they were taken.
+  bool TakeCopies(std::shared_ptr<const ReducedCopies> copies, std::uint64_t generation);
+  // Makes the reduced copies now, on this thread.
+  void Prepare(const Bitmap& picture) { copies_ = ReducedCopies::Make(picture); }
+  bool Prepared() const { return copies_ != nullptr; }
 
   // Renders a frame of 4-byte screen pixels showing the content from
   // (scrollX, scrollY) on, in screen pixels at `zoom`; `background` (a colour
@@ -33,7 +44,8 @@ class ZoomedView {
               const MarkerLook& look = {});
 
  private:
-  ReducedCopies copies_;
+  std::shared_ptr<const ReducedCopies> copies_;
+  std::uint64_t generation_ = 0;
   ZoomedPicture picture_;
 };
 

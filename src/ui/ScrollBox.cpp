@@ -162,6 +162,7 @@ void ScrollBox::DocumentChanged(const DocumentChange& change) {
     // new picture is on screen (PrepareAfterPaint), so the first zoom out does
     // not wait for them and the picture does not wait for them either.
     zoomed_.PictureChanged();
+    if (copiesMaker_) copiesMaker_->Cancel();
     copiesDue_ = true;
   }
   UpdateExtent();
@@ -242,8 +243,33 @@ void ScrollBox::paintEvent(QPaintEvent*) {
   PrepareAfterPaint();
 }
 
+void ScrollBox::UseBackgroundWork(BackgroundWork& work) {
+  // The maker hands the copies over on a worker; they are taken over on this
+  // thread, and only while they are for the picture shown.
+  copiesMaker_ =
+      std::make_unique<BackgroundCopies>(work, [this](std::shared_ptr<const ReducedCopies> copies, std::uint64_t tag) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, copies = std::move(copies), tag]() mutable {
+              if (zoomed_.TakeCopies(std::move(copies), tag) && !zoom_.Enlarges()) viewport()->update();
+            },
+            Qt::QueuedConnection);
+      });
+}
+
 void ScrollBox::PrepareAfterPaint() {
   if (!copiesDue_) return;
+  if (copiesMaker_) {
+    // Made for the first paint below 100 %: a view that is never reduced
+    // costs no work, and its picture is shared with no job that a mask laid
+    // on it would have to copy the pixels away from.
+    if (zoom_.Enlarges()) return;
+    copiesDue_ = false;
+    // From the pixels as they are now; a later change cancels the work and
+    // refuses what it would bring.
+    copiesMaker_->Start(document_.Image1Picture().Peek(), zoomed_.Generation());
+    return;
+  }
   copiesDue_ = false;
   if (preparing_) return;
   // Posted from the paint, the work runs on a later turn of the event loop,

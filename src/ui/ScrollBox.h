@@ -17,6 +17,7 @@
 #include "SpacePan.h"
 #include "ViewCursor.h"
 #include "document/Document.h"
+#include "image/BackgroundCopies.h"
 #include "image/MarkerRaster.h"
 #include "image/MarkerReach.h"
 #include "image/Zoom.h"
@@ -67,8 +68,13 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   static constexpr int kOutlineMs = 700;
 
   const Zoom& CurrentZoom() const { return zoom_; }
-  // Whether the reduced copies that views below 100 % read are made for the
-  // present picture (once it has been painted, or by the first such paint).
+  // The reduced copies that views below 100 % read are made on this
+  // scheduler, which outlives the view, once the picture is first painted
+  // below 100 %; without one they are made on the event loop's turn after
+  // the picture's first paint.
+  void UseBackgroundWork(BackgroundWork& work);
+  // Whether the reduced copies that views below 100 % read are in place for
+  // the present picture (until then a reduced view shows its preview).
   bool ReducedCopiesReady() const { return zoomed_.Prepared(); }
   // Zooms keeping the image point at `anchor` (viewport coordinates) where it
   // is, as far as the scroll range allows; without an anchor, the view's centre.
@@ -154,7 +160,8 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
 
   Zoom zoom_;
   ZoomedView zoomed_;
-  bool copiesDue_ = false;  // the picture changed and has not been painted since
+  std::unique_ptr<BackgroundCopies> copiesMaker_;
+  bool copiesDue_ = false;  // the picture changed and its copies have not been started since
   bool preparing_ = false;  // making its reduced copies is posted for after the paint
   // Control + wheel: a turn the other way starts afresh, so reversing the
   // zoom never waits for the rest of a notch.

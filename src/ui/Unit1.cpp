@@ -165,6 +165,7 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   BuildPanel();
   ScrollBox1 = new ScrollBox(document_, client);
   ScrollBox1->setFont(SystemFont());
+  ScrollBox1->UseBackgroundWork(background_);
   ScrollBox1->setMinimumSize(0, 0);
   ScrollBox1->SetCommandRunner([this](const std::function<void()>& work) { RunCommand(work); },
                                [this](const std::function<void()>& work) { guard_.RunOrJoin(work); });

@@ -16,6 +16,7 @@
 
 #include "CommandGuard.h"
 #include "FileDialog.h"
+#include "common/BackgroundWork.h"
 #include "document/Document.h"
 #include "model/ClassNames.h"
 #include "recovery/KeptSet.h"
@@ -39,9 +40,11 @@ class SpinEdit;
 class WorkProgress;
 
 // Holds the window's document in a base that is built before the QMainWindow
-// base and destroyed after it, so the document outlives every child widget.
+// base and destroyed after it, so the document and the background scheduler
+// outlive every child widget.
 struct DocumentHolder {
   Document document_;
+  BackgroundWork background_;
 };
 
 // The QMainWindow part of the window, second to its document.

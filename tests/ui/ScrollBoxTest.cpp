@@ -113,6 +113,54 @@ TEST_F(ScrollBoxTest, ReducedCopiesOfANewPictureFollowItsFirstPaint) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return box->ReducedCopiesReady(); }, 2000));
 }
 
+// With a scheduler the copies are made off the window's thread once the
+// picture is painted below 100 %. Until they are taken over the reduced view
+// shows the picture's preview; copies of a picture replaced before their
+// arrival are refused, and the next picture's copies follow its own paint.
+TEST_F(ScrollBoxTest, ReducedCopiesMadeInTheBackgroundAreTakenOnlyForThePictureShown) {
+  BackgroundWork work(2);
+  box->UseBackgroundWork(work);
+  ShowPicture(300, 200);
+  View()->repaint();
+  work.WaitIdle();
+  QApplication::processEvents();
+  EXPECT_FALSE(box->ReducedCopiesReady());  // at 100 % none are made
+  box->SetZoom(Zoom(1, 4));
+  // The picture area of the view as the zoomed view draws it, with or without copies.
+  const auto expected = [&](bool withCopies) {
+    QImage frame(View()->size(), QImage::Format_RGB32);
+    ZoomedView view;
+    if (withCopies) view.Prepare(picture.Peek());
+    MarkerRaster raster;
+    view.Render({frame.bits(), frame.bytesPerLine(), frame.width(), frame.height(), 4}, picture.Peek(), {}, Zoom(1, 4),
+                0, 0, 0, raster);
+    return frame.copy(0, 0, 100, 75);
+  };
+  const auto shown = [&] { return View()->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(0, 0, 100, 75); };
+
+  ShowPicture(400, 300);
+  View()->repaint();  // the first paint starts the copies
+  ASSERT_NE(expected(false), expected(true));
+  EXPECT_FALSE(box->ReducedCopiesReady());
+  EXPECT_EQ(shown(), expected(false));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->ReducedCopiesReady(); }, 2000));
+  EXPECT_EQ(shown(), expected(true));
+
+  // Copies of this content are on their way when the next picture comes.
+  doc.ReplacePicture(test::PatternPicture(400, 300));  // a new content of the same pixels
+  View()->repaint();
+  work.WaitIdle();
+  window->hide();
+  doc.ReplacePicture(Bitmap::Filled(400, 300, 24, 0x336699));
+  QApplication::processEvents();
+  EXPECT_FALSE(box->ReducedCopiesReady());
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->ReducedCopiesReady(); }, 2000));
+  EXPECT_EQ(shown(), expected(true));
+  window.reset();  // the view goes before its scheduler
+}
+
 TEST_F(ScrollBoxTest, ExtentReachesTheImageAndEveryMarker) {
   ShowPicture(1000, 800);
   QApplication::processEvents();  // the bars are laid out after their ranges change
