@@ -226,8 +226,7 @@ bool ReadDynamicCodes(BitReader& in, BlockCodes& codes) {
     i += repeat;
   }
   if (lengths[256] == 0) return false;  // a block must be able to end
-  return codes.Literals.Build(lengths, literals, true) &&
-         codes.Distances.Build(lengths + literals, distances, false);
+  return codes.Literals.Build(lengths, literals, true) && codes.Distances.Build(lengths + literals, distances, false);
 }
 
 // Reads one Huffman-coded block's symbols up to its end code.

@@ -14,13 +14,13 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
-#include <optional>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -84,8 +84,8 @@ class SliceCompressor {
     const std::size_t bound = libdeflate_deflate_compress_bound(compressor_.get(), filtered_.size());
     slice.Stream.clear();
     slice.Stream.resize(bound + 6);  // room for the empty stored block that opens the end
-    const std::size_t size = libdeflate_deflate_compress(compressor_.get(), filtered_.data(), filtered_.size(),
-                                                         slice.Stream.data(), bound);
+    const std::size_t size =
+        libdeflate_deflate_compress(compressor_.get(), filtered_.data(), filtered_.size(), slice.Stream.data(), bound);
     const std::optional<DeflateEnds> ends =
         size == 0 || last ? std::nullopt : FindDeflateEnds({slice.Stream.data(), size});
     if (size != 0 && last) {
@@ -209,7 +209,8 @@ class Workers {
 
 int ThreadsFor(const PngDeflateOptions& options, std::size_t slices) {
   int threads = options.Threads;
-  if (threads <= 0) threads = std::min(PngDeflateOptions::kDefaultThreads, static_cast<int>(std::thread::hardware_concurrency()));
+  if (threads <= 0)
+    threads = std::min(PngDeflateOptions::kDefaultThreads, static_cast<int>(std::thread::hardware_concurrency()));
   threads = std::clamp(threads, 1, PngDeflateOptions::kMaxThreads);
   return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), slices));
 }
@@ -219,8 +220,8 @@ int ThreadsFor(const PngDeflateOptions& options, std::size_t slices) {
 void DeflatePngRows(const Bitmap& pixels, const std::function<void(std::span<const std::uint8_t>)>& write,
                     ProgressMeter& meter, const PngDeflateOptions& options) {
   const std::size_t rowBytes = 1 + static_cast<std::size_t>(pixels.Width()) * 3;
-  const auto rowsPerSlice =
-      static_cast<std::int32_t>(std::clamp<std::size_t>(options.SliceBytes / rowBytes, 1, std::numeric_limits<std::int32_t>::max()));
+  const auto rowsPerSlice = static_cast<std::int32_t>(
+      std::clamp<std::size_t>(options.SliceBytes / rowBytes, 1, std::numeric_limits<std::int32_t>::max()));
   std::vector<Slice> slices((pixels.Height() + rowsPerSlice - 1) / rowsPerSlice);
   for (std::size_t i = 0; i < slices.size(); ++i) {
     slices[i].FirstRow = static_cast<std::int32_t>(i) * rowsPerSlice;

@@ -23,7 +23,7 @@ class PngRowFilter {
 
  private:
   std::size_t bytes_;
-  std::vector<std::uint8_t> zeros_;      // the row above the first
+  std::vector<std::uint8_t> zeros_;       // the row above the first
   std::vector<std::uint8_t> candidates_;  // Sub, Up, Average and Paeth rows
 };
 
