@@ -82,21 +82,24 @@ class SliceCompressor {
     slice.Length = filtered_.size();
     slice.Adler = libdeflate_adler32(1, filtered_.data(), filtered_.size());
     const std::size_t bound = libdeflate_deflate_compress_bound(compressor_.get(), filtered_.size());
-    slice.Stream.clear();
-    slice.Stream.resize(bound + 6);  // room for the empty stored block that opens the end
+    if (bound > outputSize_) {
+      // Left unset: only the pages libdeflate writes are ever touched, a few
+      // per slice for a flat picture.
+      output_.reset(new std::uint8_t[bound]);
+      outputSize_ = bound;
+    }
     const std::size_t size =
-        libdeflate_deflate_compress(compressor_.get(), filtered_.data(), filtered_.size(), slice.Stream.data(), bound);
-    const std::optional<DeflateEnds> ends =
-        size == 0 || last ? std::nullopt : FindDeflateEnds({slice.Stream.data(), size});
-    if (size != 0 && last) {
-      slice.Stream.resize(size);
-    } else if (ends && ends->Expanded == filtered_.size()) {
-      slice.Stream.resize(size);
-      OpenDeflateEnd(slice.Stream, *ends);
+        libdeflate_deflate_compress(compressor_.get(), filtered_.data(), filtered_.size(), output_.get(), bound);
+    const std::span<const std::uint8_t> made(output_.get(), size);
+    const std::optional<DeflateEnds> ends = size == 0 || last ? std::nullopt : FindDeflateEnds(made);
+    slice.Stream.clear();
+    if (size != 0 && (last || (ends && ends->Expanded == filtered_.size()))) {
+      slice.Stream.reserve(size + 6);  // room for the empty stored block that opens the end
+      slice.Stream.assign(made.begin(), made.end());
+      if (!last) OpenDeflateEnd(slice.Stream, *ends);
     } else {
       // Never seen: libdeflate's bound is always enough and its streams
       // always walk. Stored data is still a sound stream.
-      slice.Stream.clear();
       AppendStoredDeflate(slice.Stream, filtered_, last);
     }
   }
@@ -107,6 +110,8 @@ class SliceCompressor {
   PngRowFilter filter_;
   Compressor compressor_;
   std::vector<std::uint8_t> filtered_;
+  std::unique_ptr<std::uint8_t[]> output_;
+  std::size_t outputSize_ = 0;
 };
 
 // The slices, the workers' turn-taking and the first failure among them.
