@@ -22,7 +22,7 @@ constexpr int kPngDeflateLevel = 6;
 struct PngDeflateOptions {
   // Threads that compress; 0 for kDefaultThreads (or the machine's cores if
   // fewer), at most kMaxThreads. Measured on a busy 15-core machine, each
-  // thread past two adds 3-5 % to the CPU time of a save (libdeflate's work
+  // thread past two added 3-10 % to the CPU time of a save (libdeflate's work
   // slows when cores share caches), which the save is held to, while two
   // already halve the wait.
   int Threads = 0;
