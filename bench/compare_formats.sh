@@ -9,8 +9,8 @@
 #   save TIFF (LZW) render out.tif --image photo-raw.tif vs  tiffcp -c lzw:2 photo-raw.tif out.tif
 # `export` opens the picture and writes a one-line marker file, so it times
 # the open. Then the peak resident memory of one run of each. photo.bmp and photo.ppm hold the same pixels uncompressed.
-# Then, for the PNG writer's zlib level, pnmtopng's CPU time and file size
-# at each level 1..9 (the same libpng and zlib the writer uses).
+# Then pnmtopng's CPU time and file size at each zlib level 1..9, for
+# reference (the PNG save's own comparison is compare_png_save.sh).
 # Usage: bench/compare_formats.sh [BUILD_DIR] [WORK_DIR]
 # Needs ImageMagick's convert, netpbm and libtiff-tools. RUNS sets the runs
 # per figure. The
