@@ -171,6 +171,44 @@ void Document::OpenImage(const std::string& path, ProgressSink* progress) {
   });
 }
 
+void Document::InstallImage(const std::string& path, Picture picture) {
+  RunCommand([&] {
+    picture_ = std::move(picture);
+    PictureInstalled();
+    BeforeDiscard();
+    imageName_ = path;
+    undoable_.ClearMarkers(StepKind::OpenImage);
+    fitted_ = false;
+    NoteMarkers(1, kToEnd);
+  });
+}
+
+void Document::LoadSavedMarkers(const std::string& path) {
+  RunCommand([&] {
+    // Read whole before the table changes, so a file that fails half way
+    // leaves the table empty rather than holding part of the picture's count.
+    std::vector<Marker> markers;
+    ReadMarkerTextFile(
+        path,
+        [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
+          if (markers.size() < MarkerTable::kCapacity)
+            markers.push_back(PlacedMarker(cls, x, y, markerSize_, image1_));
+        },
+        nullptr, wait_);
+    if (markers.empty() && markers_.Count() == 0) return;
+    BeforeDiscard();
+    NoteMarkers(1, kToEnd);
+    // On the table directly but inside the command: no step is recorded and
+    // the history stays, as the markers are the picture's state, not an edit.
+    markers_.ReplaceMarkers(1, markers_.Count(), markers);
+    fitted_ = false;
+  });
+}
+
+UndoHistory Document::SwapHistory(UndoHistory history) {
+  return RunCommand([&] { return undoable_.SwapHistory(std::move(history)); });
+}
+
 bool Document::OpenMask(const std::string& path, ProgressSink* progress) {
   return RunCommand([&] {
     if (!OpenMaskInto(picture_, image1_, path, progress)) return false;
