@@ -188,18 +188,29 @@ void Document::LoadSavedMarkers(const std::string& path) {
     // Read whole before the table changes, so a file that fails half way
     // leaves the table empty rather than holding part of the picture's count.
     std::vector<Marker> markers;
-    ReadMarkerTextFile(
-        path,
-        [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
-          if (markers.size() < MarkerTable::kCapacity)
-            markers.push_back(PlacedMarker(cls, x, y, markerSize_, image1_));
-        },
-        nullptr, wait_);
+    ReadOwnMarkerTextFile(path, [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
+      if (markers.size() < MarkerTable::kCapacity) markers.push_back(PlacedMarker(cls, x, y, markerSize_, image1_));
+    });
     if (markers.empty() && markers_.Count() == 0) return;
     BeforeDiscard();
     NoteMarkers(1, kToEnd);
     // On the table directly but inside the command: no step is recorded and
     // the history stays, as the markers are the picture's state, not an edit.
+    markers_.ReplaceMarkers(1, markers_.Count(), markers);
+    fitted_ = false;
+  });
+}
+
+void Document::LoadSavedMarkers(std::span<const Marker> saved) {
+  RunCommand([&] {
+    std::vector<Marker> markers;
+    markers.reserve(std::min<std::size_t>(saved.size(), MarkerTable::kCapacity));
+    for (const Marker& m : saved.first(std::min<std::size_t>(saved.size(), MarkerTable::kCapacity)))
+      markers.push_back(PlacedMarker(ClassOfColour(m.FillColour).value_or(MarkerClass::K), CentreX(m), CentreY(m),
+                                     markerSize_, image1_));
+    if (markers.empty() && markers_.Count() == 0) return;
+    BeforeDiscard();
+    NoteMarkers(1, kToEnd);
     markers_.ReplaceMarkers(1, markers_.Count(), markers);
     fitted_ = false;
   });

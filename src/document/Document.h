@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -100,10 +101,14 @@ class Document : public MarkerEditor {
   std::uint64_t ImportMarkers(const std::string& path, ProgressSink* progress = nullptr);
   // A picture's saved state: the markers of a marker text file put into the
   // table in place of its markers (empty on arriving at a picture) as one
-  // change that Undo does not take back; the undo history is kept. Throws
+  // change that Undo does not take back; the undo history is kept. The file
+  // is one the program keeps: a link in its place is not followed. Throws
   // IoError with the import's message; the table is then left as it was
   // (empty on arriving) and nothing is recorded.
   void LoadSavedMarkers(const std::string& path);
+  // The same from markers kept in memory (written out but not yet in the
+  // file): each takes its class and centre, as the file would give them back.
+  void LoadSavedMarkers(std::span<const Marker> saved);
   // Restore markers: the markers of a kept set (a marker text file) in place
   // of all markers, on the picture they were counted on, `imageName` (empty:
   // the image area before any picture). When that is not the picture open it

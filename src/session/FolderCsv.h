@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "common/FileWait.h"
 #include "model/ClassNames.h"
 #include "model/MarkerTable.h"
 #include "session/FolderPlaces.h"
@@ -35,6 +37,9 @@ struct FolderSheetSource {
   // Counts already read, by picture (empty, or one per picture); the others
   // are read from their marker files.
   std::span<const std::optional<PictureCounts>> Known;
+  // Markers handed to the writer and not yet in a picture's file (null when
+  // there are none), which win over the file's.
+  std::function<std::shared_ptr<const std::vector<Marker>>(const std::string& picture)> Unwritten;
 };
 
 // "image,R,G,B,K,total,visited", the class columns headed by the class names
@@ -45,11 +50,13 @@ void WriteCountsCsv(const FolderSheetSource& source, const CsvOutput& output);
 // "image,class,x,y", then one row per marker, pictures in panel order and
 // markers in table order; class is the class's shown name, x and y the
 // marker's centre in image pixels as the marker file holds it. A marker file
-// that cannot be read gives the rows of the lines before its failure.
+// that cannot be read gives no rows, as its picture counts nothing.
 void WritePointsCsv(const FolderSheetSource& source, const CsvOutput& output);
 
-// Writes a sheet to `path` through the safe write. Throws IoError.
-void WriteSheetFile(const std::string& path, const std::function<void(const CsvOutput&)>& sheet);
+// Writes a sheet to `path` through the safe write; the window refuses to
+// wait on a FIFO (FileWait::Refused), the batch tool may. Throws IoError.
+void WriteSheetFile(const std::string& path, const std::function<void(const CsvOutput&)>& sheet,
+                    FileWait wait = FileWait::Allowed);
 
 // The batch tool's way in: the source for a folder's own files (its listing,
 // state and marker files), kept alive by the object.

@@ -18,8 +18,8 @@ bool IsSessionPictureName(std::string_view name);
 // devices and FIFOs do not; subfolders are not entered) whose names
 // IsSessionPictureName takes, in natural order (NaturalLess), as names
 // relative to the folder. Throws Error with the user's message when the
-// folder cannot be read or holds no picture.
-std::vector<std::string> ListFolderPictures(const std::string& folder);
+// folder cannot be read or, with `noneIsError`, holds no picture.
+std::vector<std::string> ListFolderPictures(const std::string& folder, bool noneIsError = true);
 
 // The marker file of a picture: "<picture file name>.markers.txt", so a.jpg
 // and a.png never share one.

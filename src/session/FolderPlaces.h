@@ -18,9 +18,15 @@ std::string StateRoot();
 // and a person can still tell whose it is.
 std::string FolderKey(std::string_view absoluteFolder);
 
+// The folder's absolute name with links and "." and ".." resolved, so the
+// window and the batch tool find the same state folder for it; the name as
+// given, made absolute, when it cannot be resolved.
+std::string AbsoluteFolder(const std::string& folder);
+
 class FolderPlaces {
  public:
-  // `folder` absolute; `stateRoot` as StateRoot() gives (tests pass their own).
+  // `folder` as AbsoluteFolder makes it; `stateRoot` as StateRoot() gives
+  // (tests pass their own).
   // Decides once whether the folder can be written (a file can be created in
   // it); nothing is created yet.
   FolderPlaces(std::string folder, std::string stateRoot);

@@ -141,7 +141,8 @@ class FolderSession : private DocumentObserver {
   // marker file is ever removed). A folder that cannot be read now changes
   // nothing. Counts of new pictures are read on the next ReadCountsAhead.
   RescanResult Rescan();
-  // The same with a listing made elsewhere (off the window's thread).
+  // The same with a listing made elsewhere (off the window's thread, by
+  // ListFolderPictures(folder, false): in natural order).
   RescanResult ApplyListing(std::vector<std::string> listing);
 
   // Export counts and Export points: the sheets of WriteCountsCsv and

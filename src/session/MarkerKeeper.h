@@ -8,7 +8,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -55,13 +58,26 @@ class MarkerKeeper {
   void Flush();
   // Whether the last write failed.
   bool Failed() const;
+  // With writing off (a session that must not write), markers handed over
+  // are only held, for Unwritten; nothing reaches the disk.
+  void SetWriting(bool writing);
+  // The markers last handed over for `path` while they are not yet in its
+  // file (waiting, being written, or failed), so that coming back to the
+  // picture at once, or after a failure, finds them; null otherwise.
+  std::shared_ptr<const std::vector<Marker>> Unwritten(const std::string& path) const;
 
  private:
+  using Markers = std::shared_ptr<const std::vector<Marker>>;
   struct Job {
     std::string Path;
     bool State = false;
-    std::vector<Marker> Markers;
+    Markers MarkerCopy;
+    std::uint64_t Serial = 0;
     FolderState StateValue;
+  };
+  struct Held {
+    Markers MarkerCopy;
+    std::uint64_t Serial = 0;
   };
   void Submit(Job job);
   void Run();
@@ -78,6 +94,9 @@ class MarkerKeeper {
   bool busy_ = false;
   bool stopping_ = false;
   bool failed_ = false;
+  bool writing_ = true;
+  std::uint64_t serial_ = 0;
+  std::map<std::string, Held> unwritten_;
   std::thread thread_;  // last: starts once everything above exists
 };
 
