@@ -14,7 +14,7 @@
 
 namespace punctara {
 
-enum class BatchVerb { Render, Markers, Export, Count, Help, Version };
+enum class BatchVerb { Render, Markers, Export, Count, Counts, Points, Help, Version };
 
 struct BatchArguments {
   BatchVerb Verb = BatchVerb::Help;
@@ -25,6 +25,7 @@ struct BatchArguments {
   std::optional<ImageExtent> Extent;     // markers, export
   std::int32_t Size = 20;
   std::vector<std::string> CountFiles;  // count
+  std::string Folder;                   // counts, points (Output empty: standard output)
   MarkerLook Look;                      // render
 };
 
