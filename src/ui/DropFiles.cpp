@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
@@ -20,7 +21,10 @@ std::optional<FileSet> PlanDrop(const QList<QUrl>& urls, bool asMask) {
   for (const QUrl& url : urls) {
     if (!url.isLocalFile()) return std::nullopt;
     const QString name = url.toLocalFile();
-    if (asMask) {
+    if (!asMask && QFileInfo(name).isDir()) {
+      if (urls.size() != 1) return std::nullopt;
+      plan.Folder = name;
+    } else if (asMask) {
       if (urls.size() != 1 || !IsMaskFileName(name)) return std::nullopt;
       plan.Mask = name;
     } else if (IsMarkerFileName(name)) {

@@ -17,6 +17,7 @@
 #include "CommandGuard.h"
 #include "FileDialog.h"
 #include "document/Document.h"
+#include "model/ClassNames.h"
 #include "recovery/KeptSet.h"
 
 class QAction;
@@ -32,6 +33,7 @@ namespace punctara {
 
 class MessageSink;
 class PanelStatusBar;
+class SessionControl;
 class RecoverySchedule;
 class ScrollBox;
 class SpinEdit;
@@ -85,6 +87,17 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   QAction* ViewColoursStandardItem = nullptr;
   QAction* ViewColoursSafeItem = nullptr;
   QAction* ViewShowMarkersItem = nullptr;
+  QAction* ViewCountsPanelItem = nullptr;
+  QMenu* Go1 = nullptr;
+  QAction* GoOpenFolderItem = nullptr;
+  QAction* GoNextItem = nullptr;
+  QAction* GoPreviousItem = nullptr;
+  QAction* GoFirstItem = nullptr;
+  QAction* GoLastItem = nullptr;
+  QAction* GoExportCountsItem = nullptr;
+  QAction* GoExportPointsItem = nullptr;
+  FileDialogSettings OpenFolderDialog;
+  FileDialogSettings ExportCsvDialog;
   QMenu* Help1 = nullptr;
   QAction* HelpAboutItem = nullptr;
   QLabel* Label1 = nullptr;
@@ -136,6 +149,14 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void ViewActualSizeExecute();
   void ViewFitExecute();
   void ViewShowMarkersExecute();
+  void ViewCountsPanelExecute();
+  void GoOpenFolderExecute();
+  void GoNextExecute();
+  void GoPreviousExecute();
+  void GoFirstExecute();
+  void GoLastExecute();
+  void GoExportCountsExecute();
+  void GoExportPointsExecute();
 
   // What Open image, Open mask bitmap and Import markers do with the chosen
   // name. The dialog handlers call them, and so do the command line and a
@@ -143,6 +164,14 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void OpenImageFile(const QString& fileName);
   void OpenMaskFile(const QString& fileName);
   void ImportMarkerFile(const QString& fileName);
+  // What Open folder does with the chosen folder (the command line and a
+  // drop too): its pictures are counted one after another.
+  void OpenFolder(const QString& folder);
+  // The user named the classes: the counts panel's headers and the folder's
+  // state follow.
+  void ClassNamesChanged(const ClassNames& names);
+  // The folder session, open or not.
+  SessionControl& Session() { return *session_; }
 
   // Runs a handler through the application's error handling.
   void RunCommand(const std::function<void()>& command) { guard_.Run(command); }
@@ -201,6 +230,9 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void BuildMarkerViewMenu();
   // A look picked in the menu: shown, used by Save image, kept in the settings.
   void ChooseMarkerLook(const MarkerLook& look);
+  // The Go menu and View > Counts panel; greyed out where they cannot act.
+  void BuildGoMenu();
+  void UpdateGoMenu();
   // Feedback for the long part of the command of a menu entry.
   std::unique_ptr<WorkProgress> ProgressFor(const QAction* entry);
 
@@ -215,6 +247,7 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   std::array<QAction*, kClassCount> classKeys_{};
   bool hintShowing_ = false;
   RecoverySchedule* recovery_ = nullptr;
+  SessionControl* session_ = nullptr;
   KeptSetChooser chooseKeptSet_;
   // Set while the window writes the size field to follow the document; the
   // field's change is then no command of its own.

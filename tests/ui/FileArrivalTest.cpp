@@ -169,6 +169,20 @@ TEST_F(FileArrivalTest, DropsPlanOnlyLocalImagesMarkerFilesAndShiftedBitmaps) {
   }
 }
 
+// A folder dropped alone opens its session; beside files, or with Shift, it
+// is refused.
+TEST_F(FileArrivalTest, AFolderIsTakenAlone) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pictures")));
+  const QString folder = Path(QStringLiteral("pictures"));
+  const std::optional<FileSet> plan = PlanDrop({QUrl::fromLocalFile(folder)}, false);
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_EQ(plan->Folder, folder);
+  EXPECT_TRUE(plan->Image.isEmpty());
+  EXPECT_FALSE(PlanDrop({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(Path("m.txt"))}, false).has_value());
+  EXPECT_FALSE(PlanDrop({QUrl::fromLocalFile(Path("a.jpg")), QUrl::fromLocalFile(folder)}, false).has_value());
+  EXPECT_FALSE(PlanDrop({QUrl::fromLocalFile(folder)}, true).has_value());
+}
+
 // Every extension of a readable format is taken as the image in any case;
 // a mask only as one of the formats laid as masks.
 TEST_F(FileArrivalTest, DropsTakeEveryReadableExtensionOfTheFormatTable) {
