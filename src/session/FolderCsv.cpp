@@ -128,8 +128,7 @@ void WritePointsCsv(const FolderSheetSource& source, const CsvOutput& output) {
       rows.append(digits, std::to_chars(digits, digits + sizeof digits, y).ptr);
       rows += "\r\n";
     };
-    const auto unwritten =
-        IsLive(source, i) || !source.Unwritten ? nullptr : source.Unwritten(source.Pictures[i]);
+    const auto unwritten = IsLive(source, i) || !source.Unwritten ? nullptr : source.Unwritten(source.Pictures[i]);
     if (IsLive(source, i) || unwritten) {
       const std::span<const Marker> markers =
           unwritten ? std::span<const Marker>(*unwritten) : source.LiveTable->Markers();

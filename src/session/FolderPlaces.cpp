@@ -47,8 +47,8 @@ std::string FolderKey(std::string_view absoluteFolder) {
   std::string name;
   for (const char c : absoluteFolder) {
     if (name.size() >= kKeyNameLength) break;
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                       c == '_' || c == '-';
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
     name += plain ? c : '_';
   }
   // FNV-1a over the whole path: the readable part alone could be shared.

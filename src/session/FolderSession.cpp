@@ -117,8 +117,7 @@ std::string FolderSession::Notice() const {
       return "Another window has this folder open: it is shown read-only here and nothing is saved";
     return "The folder's lock file " + places_.LockFile() + " cannot be opened: nothing is saved in this window";
   }
-  if (places_.InStateFolder())
-    return "The folder cannot be written: its markers are kept in " + places_.StateFolder();
+  if (places_.InStateFolder()) return "The folder cannot be written: its markers are kept in " + places_.StateFolder();
   return {};
 }
 
@@ -231,8 +230,8 @@ void FolderSession::ReadCountsAhead(CountsReady ready) {
   auto result = std::make_shared<FolderCountsResult>();
   result->Generation = ++generation_;
   result->Pictures = pictures_;
-  countsTicket_ = work_.Post(
-      WorkPriority::Ahead, [result, places = places_, ready = std::move(ready)](const WorkTicket& ticket) {
+  countsTicket_ =
+      work_.Post(WorkPriority::Ahead, [result, places = places_, ready = std::move(ready)](const WorkTicket& ticket) {
         result->Counts.reserve(result->Pictures.size());
         for (const std::string& name : result->Pictures) {
           if (ticket.Cancelled()) return;
@@ -357,13 +356,15 @@ FolderSheetSource FolderSession::SheetSource(std::vector<std::optional<PictureCo
 void FolderSession::ExportCounts(const std::string& path) const {
   std::vector<std::optional<PictureCounts>> known;
   const FolderSheetSource source = SheetSource(known);
-  WriteSheetFile(path, [&](const CsvOutput& out) { WriteCountsCsv(source, out); }, FileWait::Refused);
+  WriteSheetFile(
+      path, [&](const CsvOutput& out) { WriteCountsCsv(source, out); }, FileWait::Refused);
 }
 
 void FolderSession::ExportPoints(const std::string& path) const {
   std::vector<std::optional<PictureCounts>> known;
   const FolderSheetSource source = SheetSource(known);
-  WriteSheetFile(path, [&](const CsvOutput& out) { WritePointsCsv(source, out); }, FileWait::Refused);
+  WriteSheetFile(
+      path, [&](const CsvOutput& out) { WritePointsCsv(source, out); }, FileWait::Refused);
 }
 
 }  // namespace punctara

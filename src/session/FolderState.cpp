@@ -93,7 +93,8 @@ FolderState ParseFolderState(std::string_view text) {
       if (!value.empty()) state.Visited.emplace(value);
     } else if (OwnKey(key)) {
       for (int c = 0; c < kClassCount; ++c)
-        if (key == kNameKeys[static_cast<std::size_t>(c)]) state.Names.Set(static_cast<MarkerClass>(c), std::string(value));
+        if (key == kNameKeys[static_cast<std::size_t>(c)])
+          state.Names.Set(static_cast<MarkerClass>(c), std::string(value));
     } else {
       state.SetSetting(key, std::string(value));
     }
