@@ -4,6 +4,7 @@
 #include "CountsPanel.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace punctara {
@@ -36,6 +37,12 @@ CountsPanel::CountsPanel(QWidget* parent) : QDockWidget(QStringLiteral("Counts")
   setWidget(table_);
   connect(table_, &QTableView::clicked, this, &CountsPanel::Chosen);
   connect(table_, &QTableView::activated, this, &CountsPanel::Chosen);
+}
+
+int CountsPanel::PreferredWidth() const {
+  int width = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < CountsModel::kColumnCount; ++c) width += table_->columnWidth(c);
+  return width;
 }
 
 void CountsPanel::Chosen(const QModelIndex& index) {

@@ -19,6 +19,8 @@ class CountsPanel : public QDockWidget {
 
   CountsModel& Model() { return model_; }
   QTableView* Table() const { return table_; }
+  // The width that shows every column without scrolling across.
+  int PreferredWidth() const;
   // Highlights the row and scrolls it into sight.
   void ShowCurrent(int row);
 

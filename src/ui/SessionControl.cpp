@@ -106,9 +106,10 @@ void SessionControl::Open(const QString& folder) {
   if (!panelShownOnce_) {
     // The panel takes its room beside the view rather than from it.
     panelShownOnce_ = true;
-    form_.resize(form_.width() + panel_->sizeHint().width(), form_.height());
+    form_.resize(form_.width() + panel_->PreferredWidth(), form_.height());
   }
   panel_->show();
+  form_.resizeDocks({panel_}, {panel_->PreferredWidth()}, Qt::Horizontal);
   rescanTimer_.start();
   const std::string notice = session_->Notice();
   if (!notice.empty()) ShowNotice(Utf8(notice));
