@@ -111,8 +111,11 @@ void SessionControl::Open(const QString& folder) {
   panel_->show();
   form_.resizeDocks({panel_}, {panel_->PreferredWidth()}, Qt::Horizontal);
   rescanTimer_.start();
-  const std::string notice = session_->Notice();
-  if (!notice.empty()) ShowNotice(Utf8(notice));
+  // Said once in panel 0; the status bar's tooltip keeps the whole text
+  // while the session lasts, as panel 0 may be too narrow for it.
+  const QString notice = Utf8(session_->Notice());
+  form_.StatusBar->setToolTip(notice);
+  if (!notice.isEmpty()) ShowNotice(notice);
   emit StateChanged();
   ReadCounts();
   Travel(session_->StartIndex(), Direction::Forward);
@@ -128,6 +131,7 @@ void SessionControl::Close() {
   session_.reset();
   panel_->Model().SetRows({});
   panel_->hide();
+  form_.StatusBar->setToolTip(QString());
   emit StateChanged();
 }
 

@@ -337,6 +337,45 @@ TEST_F(FolderSessionWindowTest, OpenImageEndsTheSessionAfterWritingItsMarkers) {
   EXPECT_EQ(Contents(In(QStringLiteral("a.bmp.markers.txt"))), counted);
 }
 
+// A second window on a folder another window holds shows it read-only, says
+// so in panel 0, and writes nothing over the first window's markers.
+TEST_F(FolderSessionWindowTest, ASecondWindowOnTheFolderWritesNothing) {
+  Picture(QStringLiteral("a.bmp"), 110);
+  Picture(QStringLiteral("b.bmp"), 120);
+  Open(*form);
+  EXPECT_EQ(form->StatusBar->PanelText(0), QString());
+  form->Doc().AddMarker(MarkerClass::R, 10, 10);
+  form->GoNextItem->trigger();
+  const QByteArray first = Contents(In(QStringLiteral("a.bmp.markers.txt")));
+  ASSERT_FALSE(first.isEmpty());
+
+  std::unique_ptr<TForm1> second = MakeForm();
+  Open(*second);
+  EXPECT_TRUE(second->Session().Session()->ReadOnly());
+  const QString notice = second->StatusBar->PanelText(0);
+  EXPECT_TRUE(notice.contains(QStringLiteral("read-only"))) << notice.toStdString();
+  EXPECT_EQ(second->StatusBar->toolTip(), notice);
+  second->GoFirstItem->trigger();
+  second->Doc().AddMarker(MarkerClass::K, 30, 30);
+  second->GoNextItem->trigger();
+  second.reset();
+  EXPECT_EQ(Contents(In(QStringLiteral("a.bmp.markers.txt"))), first);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// The menu's keys move on wherever the focus is, the counts panel's table too.
+TEST_F(FolderSessionWindowTest, NextAndPreviousKeysWorkFromThePanel) {
+  Picture(QStringLiteral("a.bmp"), 110);
+  Picture(QStringLiteral("b.bmp"), 120);
+  Open(*form);
+  QTableView* table = form->Session().Panel().Table();
+  table->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(table, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(Shown(), 120);
+  QTest::keyClick(table, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(Shown(), 110);
+}
+
 // A folder without pictures says so and changes nothing.
 TEST_F(FolderSessionWindowTest, AFolderWithoutPicturesChangesNothing) {
   Text(QStringLiteral("notes.txt"), "nothing to count");
