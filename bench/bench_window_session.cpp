@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTableView>
 #include <QTest>
@@ -154,6 +155,11 @@ struct Window {
     dialogs.fileName = QFile::decodeName(fileName.c_str());
     action->trigger();
   }
+  // Go > Open folder, then the first picture, which follows the panel.
+  void OpenFolder(const std::string& folder) {
+    Trigger(form->GoOpenFolderItem, folder);
+    while (!Session().Session() || !Session().Session()->Current()) Settle();
+  }
   SessionControl& Session() { return form->Session(); }
   // Lets the look-ahead decode and the background reads finish: the user counting.
   void Count() {
@@ -174,8 +180,7 @@ double Milliseconds(WallClock::duration d) { return std::chrono::duration<double
 // changed marker that is written on the way.
 void BM_SessionNextAhead(benchmark::State& state) {
   Window window;
-  window.Trigger(window.form->GoOpenFolderItem, PhotoFolder());
-  Window::Settle();
+  window.OpenFolder(PhotoFolder());
   const std::string leftFile = PhotoFolder() + "/photo1.jpg.markers.txt";
   int moves = 0;
   for (auto _ : state) {
@@ -203,8 +208,7 @@ BENCHMARK(BM_SessionNextAhead)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 void BM_SessionJumpByClick(benchmark::State& state) {
   Window session;
   Window plain;
-  session.Trigger(session.form->GoOpenFolderItem, PhotoFolder());
-  Window::Settle();
+  session.OpenFolder(PhotoFolder());
   QTableView* table = session.Session().Panel().Table();
   double jumps = 0, opens = 0;
   std::size_t at = 0;
@@ -233,29 +237,53 @@ void BM_SessionJumpByClick(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionJumpByClick)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
-// Go > Open folder of 10,000 pictures until the panel has painted its rows.
+// Go > Open folder of 10,000 pictures until the panel has painted its rows
+// (the first picture follows; it is timed as Open image is).
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(QWidget* watched) : watched_(watched) { watched->installEventFilter(this); }
+  std::optional<WallClock::time_point> At;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == watched_ && event->type() == QEvent::Paint && !At) At = WallClock::now();
+    return false;
+  }
+
+ private:
+  QWidget* watched_;
+};
+
 void BM_SessionOpenFolder(benchmark::State& state) {
   const std::string& folder = ManyFolder();
   Window window;
   for (auto _ : state) {
-    state.PauseTiming();
     window.Session().Close();
     window.Session().Work().WaitIdle();
     Window::Settle();
-    state.ResumeTiming();
+    FirstPaint paint(window.Session().Panel().Table()->viewport());
+    const auto start = WallClock::now();
     window.Trigger(window.form->GoOpenFolderItem, folder);
-    Window::Settle();
+    while (!paint.At && WallClock::now() - start < std::chrono::seconds(5)) Window::Settle();
+    if (!paint.At) {
+      state.SkipWithError("the panel did not paint");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(*paint.At - start).count());
   }
   if (window.Check(state) && window.Session().Panel().Model().PictureCount() != kManyPictures)
     state.SkipWithError("pictures missing");
 }
-BENCHMARK(BM_SessionOpenFolder)->ArgName("pictures")->Arg(kManyPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SessionOpenFolder)
+    ->ArgName("pictures")
+    ->Arg(kManyPictures)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // Go > Export counts of the 10,000 pictures.
 void BM_SessionExportCounts(benchmark::State& state) {
   Window window;
-  window.Trigger(window.form->GoOpenFolderItem, ManyFolder());
-  Window::Settle();
+  window.OpenFolder(ManyFolder());
   window.Session().Work().WaitIdle();
   Window::Settle();
   const std::string sheet = Scratch() / "counts.csv";

@@ -118,7 +118,19 @@ void SessionControl::Open(const QString& folder) {
   if (!notice.isEmpty()) ShowNotice(notice);
   emit StateChanged();
   ReadCounts();
-  Travel(session_->StartIndex(), Direction::Forward);
+  // The panel shows before the first picture is read, so a folder of large
+  // pictures opens at once.
+  QTimer::singleShot(0, this, [this, opened = session_.get()] { ArriveFirst(opened); });
+}
+
+void SessionControl::ArriveFirst(const FolderSession* opened) {
+  bool ran = false;
+  form_.RunCommand([&] {
+    ran = true;
+    if (session_.get() == opened && !session_->Current()) Travel(session_->StartIndex(), Direction::Forward);
+  });
+  // Another command (a dialog) was under way: once it has ended.
+  if (!ran) QTimer::singleShot(50, this, [this, opened] { ArriveFirst(opened); });
 }
 
 void SessionControl::Close() {

@@ -36,8 +36,8 @@ class SessionControl : public QObject, private DocumentObserver {
   SessionControl(TForm1& form, Document& document, MessageSink& messages, const QString& title);
   ~SessionControl() override;
 
-  // Opens the folder's session in place of any other, on the picture open
-  // last. Throws Error (the folder cannot be read or holds no picture): the
+  // Opens the folder's session in place of any other; the picture open last
+  // follows once the panel has shown. Throws Error (the folder cannot be read or holds no picture): the
   // session running before, if any, goes on.
   void Open(const QString& folder);
   // Writes what waits and ends the session; the panel hides. The picture
@@ -81,6 +81,9 @@ class SessionControl : public QObject, private DocumentObserver {
   // Goes to `target`, going on in `direction` past pictures that fail.
   void Travel(std::optional<std::size_t> target, Direction direction);
   void Arrived(Direction direction);
+  // The picture a session starts on, as a command of its own once the
+  // panel has shown.
+  void ArriveFirst(const FolderSession* opened);
   void PrefetchAhead(Direction direction);
   void FillPanel();
   void UpdateRow(std::size_t index);

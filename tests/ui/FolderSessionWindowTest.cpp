@@ -60,8 +60,11 @@ class FolderSessionWindowTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
   }
+  // Opens the folder and waits for its first picture, which follows the panel.
   void Open(TForm1& window) {
     window.RunCommand([&] { window.OpenFolder(folder); });
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !window.Session().Active() || window.Session().Session()->Current(); }, 2000));
   }
   int Shown() const { return form->ScrollBox1->Image1Extent().Width; }
   // The marker file Export would write for the markers present.
