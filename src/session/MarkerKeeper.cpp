@@ -1,6 +1,8 @@
 // The marker files' writer thread and the rule of when to hand it the markers.
 #include "session/MarkerKeeper.h"
 
+#include <sys/stat.h>
+
 #include <exception>
 
 #include "common/Error.h"
@@ -99,7 +101,7 @@ std::shared_ptr<const std::vector<Marker>> MarkerKeeper::Unwritten(const std::st
 
 bool MarkerKeeper::Failed() const {
   std::lock_guard lock(mutex_);
-  return failed_;
+  return !failing_.empty();
 }
 
 void MarkerKeeper::Run() {
@@ -113,6 +115,11 @@ void MarkerKeeper::Run() {
     lock.unlock();
     std::string failure;
     try {
+      // A link planted where the file belongs would have the write land
+      // wherever it points; the file's own place is the only one written.
+      struct stat st {};
+      if (::lstat(job.Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        throw Error("a symbolic link stands where the file belongs");
       if (job.State) {
         WriteFolderState(job.Path, job.StateValue);
       } else {
@@ -129,9 +136,15 @@ void MarkerKeeper::Run() {
       const auto held = unwritten_.find(job.Path);
       if (held != unwritten_.end() && held->second.Serial == job.Serial) unwritten_.erase(held);
     }
-    const bool wasFailing = failed_;
-    failed_ = !failure.empty();
-    if (failed_ != wasFailing && report_) {
+    const bool wasFailing = !failing_.empty();
+    if (failure.empty()) {
+      failing_.erase(job.Path);
+    } else {
+      failing_.insert(job.Path);
+    }
+    // Told when the first file fails, and again only once every file that
+    // failed has been written since.
+    if (failing_.empty() == wasFailing && report_) {
       // Told before Flush returns, so whoever waits for the writes hears of them.
       lock.unlock();
       report_(failure);

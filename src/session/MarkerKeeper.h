@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +29,8 @@ class MarkerKeeper {
   using Clock = std::chrono::steady_clock;
   static constexpr Clock::duration kInterval = std::chrono::seconds(1);
   // Told on the writer's thread when writing begins to fail (the message,
-  // once however many writes fail after it) and when a write succeeds again
-  // (an empty string).
+  // once however many writes fail after it) and when every file that failed
+  // has been written since (an empty string).
   using StateReport = std::function<void(const std::string& failure)>;
 
   explicit MarkerKeeper(StateReport report);
@@ -56,7 +57,7 @@ class MarkerKeeper {
   void WriteState(std::string path, FolderState state);
   // Returns once every write handed over so far is done.
   void Flush();
-  // Whether the last write failed.
+  // Whether a file's last write failed.
   bool Failed() const;
   // With writing off (a session that must not write), markers handed over
   // are only held, for Unwritten; nothing reaches the disk.
@@ -93,7 +94,7 @@ class MarkerKeeper {
   std::deque<Job> jobs_;
   bool busy_ = false;
   bool stopping_ = false;
-  bool failed_ = false;
+  std::set<std::string> failing_;  // files whose last write failed
   bool writing_ = true;
   std::uint64_t serial_ = 0;
   std::map<std::string, Held> unwritten_;

@@ -123,6 +123,8 @@ void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink, Progres
 
 void ReadOwnMarkerTextFile(const std::string& path, const MarkerSink& sink) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ELOOP)
+    throw IoError(ELOOP, path + " is a symbolic link: a marker file the program keeps is never read through one");
   if (fd < 0) throw IoErrorFromErrno(errno, path);
   FileDescriptor file(fd);
   struct stat info {};

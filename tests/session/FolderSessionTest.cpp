@@ -185,6 +185,23 @@ TEST_F(FolderSessionTest, AMarkerFileThatCannotBeReadIsLeftAsItIsUntilThePicture
   EXPECT_EQ(ReadText(Marker("p1.bmp")), MarkerText("G 9 9\r\n"));
 }
 
+TEST_F(FolderSessionTest, ALinkPlantedWhereAMarkerFileBelongsIsNeitherReadNorWrittenThrough) {
+  const std::string target = state / "victim.txt";
+  WriteText(target, "precious");
+  ASSERT_EQ(::symlink(target.c_str(), Marker("p1.bmp").c_str()), 0);
+  Document doc;
+  auto session = Open(doc);
+  EXPECT_EQ(test::MessageOf([&] { session->GoTo(0); }),
+            Marker("p1.bmp") + " is a symbolic link: a marker file the program keeps is never read through one");
+  doc.AddMarker(MarkerClass::R, 1, 1);
+  session->End();
+  EXPECT_EQ(ReadText(target), "precious");
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0],
+            "The markers cannot be kept in " + Marker("p1.bmp") + ": a symbolic link stands where the file belongs");
+}
+
 TEST_F(FolderSessionTest, ASecondWindowOnTheFolderIsReadOnlyAndWritesNothing) {
   Document first, second;
   auto owner = Open(first);

@@ -72,6 +72,9 @@ TEST(MarkerKeeper, TellsAFailureOnceKeepsTheMarkersAndTellsWhenWritingWorksAgain
     keeper.WriteNow(t.table);
     keeper.Flush();
   }
+  // Another file written meanwhile does not make the failed one good.
+  keeper.WriteState(folder / ".punctara-folder", FolderState{});
+  keeper.Flush();
   ASSERT_EQ(reports.Heard().size(), 1u);
   EXPECT_NE(reports.Heard()[0].find("The markers cannot be kept in " + file), std::string::npos);
   EXPECT_TRUE(keeper.Failed());
