@@ -295,5 +295,14 @@ void BM_SessionExportCounts(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionExportCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A look at the folder of 10,000 pictures for files that came or went, as
+// the window does every few seconds.
+void BM_SessionRescan(benchmark::State& state) {
+  Window window;
+  window.OpenFolder(ManyFolder());
+  for (auto _ : state) window.Session().Rescan();
+}
+BENCHMARK(BM_SessionRescan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 }  // namespace punctara

@@ -16,6 +16,7 @@
 #include "Unit1.h"
 #include "WorkProgress.h"
 #include "common/Error.h"
+#include "session/FolderListing.h"
 
 namespace punctara {
 
@@ -58,7 +59,7 @@ SessionControl::SessionControl(TForm1& form, Document& document, MessageSink& me
   writeTimer_.setSingleShot(true);
   connect(&writeTimer_, &QTimer::timeout, this, &SessionControl::WriteDue);
   rescanTimer_.setInterval(kRescanMilliseconds);
-  connect(&rescanTimer_, &QTimer::timeout, this, [this] { form_.RunCommand([this] { Rescan(); }); });
+  connect(&rescanTimer_, &QTimer::timeout, this, &SessionControl::RescanAhead);
   form.installEventFilter(this);
   // Panel 0 follows the client area, which the panel narrows.
   form.centralWidget()->installEventFilter(this);
@@ -98,6 +99,7 @@ void SessionControl::Open(const QString& folder) {
   aheadPath_.clear();
   session_.reset();
   session_ = std::move(next);
+  ++opened_;
   // Told after the session, which marks the markers to be written, so the
   // write's timer finds them waiting.
   document_.Unsubscribe(*this);
@@ -303,8 +305,36 @@ void SessionControl::ReadCounts() {
 }
 
 void SessionControl::Rescan() {
-  if (!session_) return;
-  const RescanResult found = session_->Rescan();
+  if (session_) Listed(session_->Rescan());
+}
+
+void SessionControl::RescanAhead() {
+  if (!session_ || listing_) return;
+  listing_ = true;
+  work_.Post(WorkPriority::Ahead, [self = std::weak_ptr<SessionControl*>(self_), folder = session_->Folder(),
+                                   opened = opened_](const WorkTicket&) {
+    std::optional<std::vector<std::string>> listing;
+    try {
+      listing = ListFolderPictures(folder);
+    } catch (...) {
+      // A folder that cannot be read now changes nothing.
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, opened, listing = std::move(listing)]() mutable {
+          const auto alive = self.lock();
+          if (!alive || !*alive) return;
+          SessionControl& control = **alive;
+          control.listing_ = false;
+          // A listing for a session since closed is dropped.
+          if (!listing || !control.session_ || control.opened_ != opened) return;
+          control.form_.RunCommand([&] { control.Listed(control.session_->ApplyListing(std::move(*listing))); });
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void SessionControl::Listed(const RescanResult& found) {
   if (!found.Changed()) return;
   FillPanel();
   ReadCounts();
@@ -335,8 +365,7 @@ bool SessionControl::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_.centralWidget() && event->type() == QEvent::Resize) form_.FormResize();
   // Coming back to the window, the folder may have changed meanwhile.
   if (watched == &form_ && event->type() == QEvent::WindowActivate && session_)
-    QMetaObject::invokeMethod(
-        this, [this] { form_.RunCommand([this] { Rescan(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &SessionControl::RescanAhead, Qt::QueuedConnection);
   return QObject::eventFilter(watched, event);
 }
 

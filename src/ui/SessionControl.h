@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,9 @@ class SessionControl : public QObject, private DocumentObserver {
   void SetClassNames(const ClassNames& names);
   // Lists the folder again; the panel follows pictures that came or went.
   void Rescan();
+  // The same with the folder listed on a worker, so a large folder never
+  // holds the window (the timer and the window's activation use it).
+  void RescanAhead();
 
  signals:
   // The session began or ended, or its place changed: the Go menu follows.
@@ -90,6 +94,7 @@ class SessionControl : public QObject, private DocumentObserver {
   void ScheduleWrite();
   void WriteDue();
   void ReadCounts();
+  void Listed(const RescanResult& found);
   void Report(const std::exception_ptr& failure);
   void ShowNotice(const QString& text);
   // DocumentObserver: the shown picture's row follows its counters.
@@ -110,6 +115,9 @@ class SessionControl : public QObject, private DocumentObserver {
   // Results of the background reads find the control through this while it
   // lives; a result arriving after it is dropped.
   std::shared_ptr<SessionControl*> self_;
+  // Which session a background listing is for; a listing under way.
+  std::uint64_t opened_ = 0;
+  bool listing_ = false;
   bool panelShownOnce_ = false;
 };
 

@@ -243,11 +243,17 @@ TEST_F(FolderSessionWindowTest, ThePanelFollowsTheMarkersAndTheFiles) {
   EXPECT_EQ(Markers().Count(), 3);
   EXPECT_EQ(Panel().Current(), 1);
 
-  // A picture that appears joins the panel on the next look at the folder.
+  // A picture that appears joins the panel on the next look at the folder,
+  // made off the window's thread; one that goes leaves it.
   Picture(QStringLiteral("c.bmp"), 130);
-  form->Session().Rescan();
-  EXPECT_EQ(Panel().PictureCount(), 3);
+  form->Session().RescanAhead();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Panel().PictureCount() == 3; }, 5000));
   EXPECT_EQ(Cell(2, CountsModel::kName), QStringLiteral("c.bmp"));
+  ASSERT_TRUE(QFile::remove(In(QStringLiteral("a.bmp"))));
+  form->Session().RescanAhead();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Panel().PictureCount() == 2; }, 5000));
+  EXPECT_EQ(Cell(0, CountsModel::kName), QStringLiteral("b.bmp"));
+  EXPECT_EQ(Panel().Current(), 0);
 
   // View > Counts panel hides and shows it; panel 0 follows the client width.
   form->ViewCountsPanelItem->trigger();
