@@ -110,6 +110,10 @@ class FolderSession : private DocumentObserver {
   // destructor too). Throws nothing: failures reach WriteReport.
   void End();
 
+  // Returns once every write handed over so far is done (the window does not
+  // wait; tests and End do).
+  void Flush() { keeper_.Flush(); }
+
   // The autosave's clock: how long until WriteDue should run, none while no
   // change waits; WriteDue hands the markers over once a second has passed.
   std::optional<MarkerKeeper::Clock::duration> DueIn(MarkerKeeper::Clock::time_point now) const;
