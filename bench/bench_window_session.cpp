@@ -12,6 +12,12 @@
 // - Opening a folder of 10,000 pictures, each with a marker file, until the
 //   panel shows: < 200 ms (BM_SessionOpenFolder).
 // - Export counts of those 10,000 pictures: < 1 s (BM_SessionExportCounts).
+// - A marker placed on a picture of 65,534 markers while the panel of those
+//   10,000 pictures follows: within one frame, < 16 ms
+//   (BM_SessionPlaceOnFullTable/session:1; session:0 is the same click
+//   without a session).
+// The look for files that came or went is measured as the part the window's
+// thread takes (BM_SessionTakeListing) and the listing a worker makes.
 //
 // PUNCTARA_BENCH_JPEG names a JPEG to copy into the folder; without it one is
 // made here.
@@ -39,6 +45,7 @@
 #include "Unit1.h"
 #include "image/BmpWriter.h"
 #include "image/JpegWriter.h"
+#include "session/FolderListing.h"
 
 namespace punctara {
 namespace {
@@ -295,14 +302,62 @@ void BM_SessionExportCounts(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionExportCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A look at the folder of 10,000 pictures for files that came or went, as
-// the window does every few seconds.
-void BM_SessionRescan(benchmark::State& state) {
+// A marker placed by a click on a picture of 65,534 markers, from the click
+// to the end of the repaint, with the counts panel of 10,000 pictures
+// following (session 1) and without a session (session 0): the panel's part
+// is the difference.
+void BM_SessionPlaceOnFullTable(benchmark::State& state) {
+  const bool session = state.range(0) != 0;
+  Window window;
+  if (session) window.OpenFolder(ManyFolder());
+  window.form->Doc().ReplacePicture(Bitmap::Filled(4000, 3000, 24, 0x808080));
+  {
+    Document markers(20, {4000, 3000});
+    std::uint32_t spread = 1;
+    for (int i = 0; i < MarkerTable::kCapacity - 1; ++i) {
+      spread = spread * 1103515245u + 12345u;
+      // Clear of the corner the clicks land in: a click on a marker places none.
+      markers.AddMarker(static_cast<MarkerClass>(spread >> 30), 600 + static_cast<std::int32_t>((spread >> 8) % 3400),
+                        static_cast<std::int32_t>((spread >> 16) % 3000));
+    }
+    const std::string file = Scratch() / "full.txt";
+    markers.ExportMarkers(file);
+    // In place of the markers the picture's marker file brought.
+    window.form->Doc().ClearMarkers();
+    window.form->Doc().ImportMarkers(file);
+  }
+  Window::Settle();
+  QWidget* view = window.form->ScrollBox1->viewport();
+  for (auto _ : state) {
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(200, 150));
+    Window::Settle();
+    state.PauseTiming();
+    window.form->Doc().Undo();
+    Window::Settle();
+    state.ResumeTiming();
+  }
+  window.form->Doc().Redo();
+  if (window.Check(state) && window.form->Doc().Markers().Count() != MarkerTable::kCapacity)
+    state.SkipWithError("the click placed nothing");
+  if (session && window.Session().Panel().Model().Totals()[0] == 0) state.SkipWithError("the panel did not follow");
+}
+BENCHMARK(BM_SessionPlaceOnFullTable)->ArgName("session")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a look at the folder of 10,000 pictures for files that came or went
+// costs the window's thread, every few seconds: taking over the listing a
+// worker made (BM_SessionListFolder: making it, off that thread).
+void BM_SessionTakeListing(benchmark::State& state) {
   Window window;
   window.OpenFolder(ManyFolder());
-  for (auto _ : state) window.Session().Rescan();
+  const std::vector<std::string> listing = ListFolderPictures(ManyFolder());
+  for (auto _ : state) window.Session().Session()->ApplyListing(listing);
 }
-BENCHMARK(BM_SessionRescan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SessionTakeListing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SessionListFolder(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ListFolderPictures(ManyFolder()));
+}
+BENCHMARK(BM_SessionListFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace punctara

@@ -28,6 +28,7 @@ goals=(
   "bench_window_session BM_SessionJumpByClick ratio_to_open 1.05 x"
   "bench_window_session BM_SessionOpenFolder/pictures:10000 real_time 200 ms"
   "bench_window_session BM_SessionExportCounts real_time 1000 ms"
+  "bench_window_session BM_SessionPlaceOnFullTable/session:1 real_time 16 ms"
   "bench_session BM_SessionCoreOpen real_time 100 ms"
   "bench_session BM_SessionCoreExportCounts real_time 1000 ms"
   "bench_session BM_SessionCoreTakeCounts real_time 16 ms"
