@@ -2,7 +2,6 @@
 #include "CommandLine.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,7 +60,7 @@ CommandLine ParseCommandLine(const QStringList& args, const QString& currentDir)
       return line;
     }
     const QString absolute = Absolute(arg, currentDir);
-    if (QFileInfo(absolute).isDir() || !line.Folder.isEmpty()) {
+    if (IsSessionFolder(absolute) || !line.Folder.isEmpty()) {
       if (!line.Folder.isEmpty() || !line.Image.isEmpty() || !line.MarkerFiles.isEmpty()) {
         line.What = CommandLine::Action::Usage;
         line.Problem = QStringLiteral("a folder is opened alone, without other names");

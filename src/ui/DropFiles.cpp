@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
@@ -21,7 +20,7 @@ std::optional<FileSet> PlanDrop(const QList<QUrl>& urls, bool asMask) {
   for (const QUrl& url : urls) {
     if (!url.isLocalFile()) return std::nullopt;
     const QString name = url.toLocalFile();
-    if (!asMask && QFileInfo(name).isDir()) {
+    if (!asMask && IsSessionFolder(name)) {
       if (urls.size() != 1) return std::nullopt;
       plan.Folder = name;
     } else if (asMask) {
