@@ -6,17 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "common/Error.h"
 #include "session/FolderListing.h"
 #include "session/SessionFixtures.h"
 #include "support/TestFiles.h"
+
+extern char** environ;
 
 namespace punctara {
 namespace {
@@ -107,31 +111,57 @@ TEST_F(FolderSessionTest, AReopenedFolderGoesToThePictureOpenLastWithItsVisitedM
   EXPECT_EQ(doc.Markers().Count(), 1);
 }
 
+// The counting half of the kill test, run as a process of its own (this
+// program started again): a fork of a program with threads would share their
+// locks' state at the moment of the fork.
+constexpr char kChildFolder[] = "PUNCTARA_TEST_KILLED_FOLDER";
+constexpr char kChildState[] = "PUNCTARA_TEST_KILLED_STATE";
+constexpr int kReadyFd = 3;
+
+TEST(FolderSessionKilled, CountsUntilKilled) {
+  const char* folder = std::getenv(kChildFolder);
+  const char* stateRoot = std::getenv(kChildState);
+  if (!folder || !stateRoot) GTEST_SKIP() << "the counting half of a kill test, started by it";
+  BackgroundWork work(1);
+  Document doc;
+  FolderSession session(doc, work, folder, {}, stateRoot);
+  session.GoTo(0);
+  doc.AddMarker(MarkerClass::R, 1, 2);
+  session.GoTo(1);
+  doc.AddMarker(MarkerClass::G, 3, 4);
+  session.WriteDue(MarkerKeeper::Clock::now());  // the autosave's turn
+  session.Flush();
+  doc.AddMarker(MarkerClass::B, 5, 6);  // within the second: may be lost
+  (void)!::write(kReadyFd, "k", 1);
+  for (;;) ::pause();
+}
+
 TEST_F(FolderSessionTest, AKilledSessionLosesAtMostTheChangesOfTheLastSecond) {
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    Document doc;
-    auto session = Open(doc);
-    session->GoTo(0);
-    doc.AddMarker(MarkerClass::R, 1, 2);
-    session->GoTo(1);
-    doc.AddMarker(MarkerClass::G, 3, 4);
-    session->WriteDue(MarkerKeeper::Clock::now());  // the autosave's turn
-    doc.AddMarker(MarkerClass::B, 5, 6);            // within the second: may be lost
-    // Give the writer its moment, then tell the parent and wait to be killed.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    (void)!::write(ready[1], "k", 1);
-    ::pause();
-    ::_exit(0);
-  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ready[1], kReadyFd);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string filter = "--gtest_filter=FolderSessionKilled.CountsUntilKilled";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  std::vector<std::string> env = {std::string(kChildFolder) + "=" + folder.Path(),
+                                  std::string(kChildState) + "=" + state.Path()};
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ready[1]);
   char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const bool signalled = ::read(ready[0], &c, 1) == 1;
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   ::close(ready[0]);
-  ::close(ready[1]);
+  ASSERT_TRUE(signalled) << "the counting process ended before it was ready";
 
   EXPECT_EQ(ReadText(Marker("p1.bmp")), MarkerText("R 1 2\r\n"));
   EXPECT_EQ(ReadText(Marker("p2.png")), MarkerText("G 3 4\r\n"));
