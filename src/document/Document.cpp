@@ -119,7 +119,8 @@ void Document::Notify() {
     }
     if (change.LastMarker < change.FirstMarker || longer == 0) change.FirstMarker = change.LastMarker = 0;
   }
-  change.History = undoable_.History().Revision() != historyRevision_;
+  change.History = historySwapped_ || undoable_.History().Revision() != historyRevision_;
+  historySwapped_ = false;
   historyRevision_ = undoable_.History().Revision();
   pending_ = {};
   toEnd_ = false;
@@ -217,7 +218,11 @@ void Document::LoadSavedMarkers(std::span<const Marker> saved) {
 }
 
 UndoHistory Document::SwapHistory(UndoHistory history) {
-  return RunCommand([&] { return undoable_.SwapHistory(std::move(history)); });
+  return RunCommand([&] {
+    // Two histories may stand at the same revision; what Undo does changes anyway.
+    historySwapped_ = true;
+    return undoable_.SwapHistory(std::move(history));
+  });
 }
 
 bool Document::OpenMask(const std::string& path, ProgressSink* progress) {

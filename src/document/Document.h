@@ -223,6 +223,7 @@ class Document : public MarkerEditor {
   bool tableTouched_ = false;  // the table reported a change
   std::int32_t countBefore_ = 0;
   std::uint64_t historyRevision_ = 0;  // as the observers last heard of it
+  bool historySwapped_ = false;        // another history took its place
   bool notifying_ = false;
 };
 

@@ -287,6 +287,12 @@ TEST(Document, SavedMarkersLoadAsOneChangeUndoDoesNotTakeBack) {
   Rig empty;
   EXPECT_THROW(empty.doc.LoadSavedMarkers(folder / "broken.txt"), IoError);
   EXPECT_EQ(empty.doc.Markers().Count(), 0);
+  // Swapping in a history that stands at the same revision still says so.
+  rig.recorder.changes.clear();
+  UndoHistory same = rig.doc.SwapHistory(UndoHistory());
+  rig.recorder.changes.clear();
+  rig.doc.SwapHistory(std::move(same));
+  EXPECT_TRUE(rig.Only().History);
   // Swapping the history back brings its steps and says Undo changed.
   rig.recorder.changes.clear();
   const UndoHistory loaded = rig.doc.SwapHistory(UndoHistory(before));
