@@ -221,8 +221,22 @@ void FolderSession::SaveState() {
 
 void FolderSession::DocumentChanged(const DocumentChange& change) {
   if (arriving_) return;
+  if (current_ && change.Picture && document_.ImageName() != PicturePath(*current_)) {
+    // Another picture came in by Open image or Restore: what is counted
+    // now belongs to no picture of the folder.
+    keeper_.SetTarget({});
+    current_.reset();
+    return;
+  }
   if (current_ && (change.MarkersChanged() || change.CountersChanged())) keeper_.Changed();
   if (change.History) shelf_.Fit(document_.History().Bytes());
+}
+
+void FolderSession::BeforeDiscard() {
+  if (arriving_ || !current_) return;
+  keeper_.WriteNow(document_.Markers());
+  rows_[*current_].Counts = TableCounts(document_.Markers());
+  rows_[*current_].Known = true;
 }
 
 void FolderSession::ReadCountsAhead(CountsReady ready) {

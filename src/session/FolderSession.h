@@ -95,6 +95,12 @@ class FolderSession : private DocumentObserver {
   // read-only, or where the marker files go; empty when neither applies.
   std::string Notice() const;
 
+  // A picture the document shows by other means (Open image, Restore
+  // markers onto its own picture) ends the session's hold on the document:
+  // the markers of the session's picture are handed over before they are
+  // discarded, and nothing counted on the other picture goes into a marker
+  // file of the folder; Current() is then empty until the next GoTo.
+  //
   // Leaves the picture shown (its markers handed to the writer when they
   // changed, its undo history shelved) and shows picture `index`: `decoded`
   // when the window has it already (PictureAhead), else the file is read
@@ -159,6 +165,7 @@ class FolderSession : private DocumentObserver {
 
  private:
   void DocumentChanged(const DocumentChange& change) override;
+  void BeforeDiscard() override;
   void Leave();
   void SaveState();
 

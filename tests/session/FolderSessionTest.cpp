@@ -175,6 +175,23 @@ TEST_F(FolderSessionTest, AKilledSessionLosesAtMostTheChangesOfTheLastSecond) {
   EXPECT_EQ(session->StartIndex(), 1u);
 }
 
+TEST_F(FolderSessionTest, APictureOpenedByOpenImageIsNoPictureOfTheSession) {
+  test::MakePicture(state / "elsewhere.bmp");
+  Document doc;
+  auto session = Open(doc);
+  session->GoTo(0);
+  doc.AddMarker(MarkerClass::R, 1, 1);
+  doc.OpenImage(state / "elsewhere.bmp");  // the markers shown so far are kept first
+  EXPECT_EQ(session->Current(), std::nullopt);
+  doc.AddMarker(MarkerClass::K, 2, 2);
+  session->WriteDue(MarkerKeeper::Clock::now());
+  session->GoTo(1);
+  session->End();
+  EXPECT_EQ(ReadText(Marker("p1.bmp")), MarkerText("R 1 1\r\n"));
+  EXPECT_FALSE(std::filesystem::exists(Marker("p2.png")));
+  EXPECT_EQ(session->Row(0).Counts.Total(), 1u);
+}
+
 TEST_F(FolderSessionTest, APictureThatCannotBeReadIsMarkedAndPassedBy) {
   WriteText(folder / "p2.png", "not a png");
   Document doc;
