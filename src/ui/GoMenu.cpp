@@ -26,7 +26,7 @@ void TForm1::BuildGoMenu() {
 
   View1->addSeparator();
   ViewCountsPanelItem =
-      AddMenuEntry(View1, QStringLiteral("Counts QStringLiteral("C&ounts panel")panel"), {},
+      AddMenuEntry(View1, QStringLiteral("Counts &panel"), {},
                    QStringLiteral("Counts panel|Show or hide the counts of every picture of the folder"),
                    &TForm1::ViewCountsPanelExecute);
   ViewCountsPanelItem->setCheckable(true);
