@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmark programs whose figures have a goal of their own and prints
-# each figure, its median CPU time over the repetitions (or the counter the
-# goal is on), beside its goal with met or missed. The goals against other
+# each figure, its median CPU time over the repetitions (or the wall time or
+# the counter the goal is on), beside its goal with met or missed. The goals against other
 # programs live in the compare_*.sh scripts, which print the same way.
 # Usage: bench/goals.sh [BUILD_DIR]   (REPETITIONS, 5 by default)
 set -euo pipefail
@@ -26,6 +26,14 @@ goals=(
   "bench_window_commands BM_WindowRepaint/packed:1 cpu_time 8 ms"
   "bench_window_input BM_KeyAfterFirstPaint/megapixels:100 key_wait_ms 16 ms"
   "bench_window_input BM_KeyAfterFirstPaint/megapixels:500 peak_rss_ratio 1.1 x"
+  "bench_window_session BM_SessionNextAhead real_time 50 ms"
+  "bench_window_session BM_SessionJumpByClick ratio_to_open 1.05 x"
+  "bench_window_session BM_SessionOpenFolder/pictures:10000 real_time 200 ms"
+  "bench_window_session BM_SessionExportCounts real_time 1000 ms"
+  "bench_window_session BM_SessionPlaceOnFullTable/session:1 real_time 16 ms"
+  "bench_session BM_SessionCoreOpen real_time 100 ms"
+  "bench_session BM_SessionCoreExportCounts real_time 1000 ms"
+  "bench_session BM_SessionCoreTakeCounts real_time 16 ms"
 )
 
 for program in $(printf '%s\n' "${goals[@]}" | cut -d' ' -f1 | uniq); do

@@ -28,8 +28,9 @@ check_tree() {  # $1: the folder that stands for /usr
     grep -qx 'Exec=punctara %f' "$entry" || fail "desktop entry: Exec is not punctara %f"
     grep -qx 'Icon=punctara' "$entry" || fail "desktop entry: Icon is not punctara"
     grep -qx 'Terminal=false' "$entry" || fail "desktop entry: Terminal is not false"
-    # "Open with" offers the program for every format it reads.
-    printf 'MimeType=@IMAGE_MIME_TYPES@' >"$tmp/mime.in"
+    # "Open with" offers the program for every format it reads, and for a
+    # folder, which it counts picture by picture.
+    printf 'MimeType=@IMAGE_MIME_TYPES@inode/directory;' >"$tmp/mime.in"
     "$filler" "$tmp/mime.in" "$tmp/mime" || fail "template filler failed"
     grep -qxF "$(cat "$tmp/mime")" "$entry" || fail "desktop entry: MimeType is not $(cat "$tmp/mime")"
     # One main category, so menus list the program once.

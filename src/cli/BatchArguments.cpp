@@ -17,6 +17,8 @@ std::optional<BatchVerb> VerbOf(std::string_view word) {
   if (word == "markers") return BatchVerb::Markers;
   if (word == "export") return BatchVerb::Export;
   if (word == "count") return BatchVerb::Count;
+  if (word == "counts") return BatchVerb::Counts;
+  if (word == "points") return BatchVerb::Points;
   return std::nullopt;
 }
 
@@ -58,6 +60,8 @@ const char* BatchUsage() {
   punctara-batch markers OUTPUT.bmp  [--image IMAGE | --extent WxH] [--markers FILE]... [--size N]
   punctara-batch export  OUTPUT.txt  [--image IMAGE | --extent WxH] [--markers FILE]... [--size N]
   punctara-batch count   FILE...     [--names R,G,B,K]
+  punctara-batch counts  FOLDER [-o FILE]
+  punctara-batch points  FOLDER [-o FILE]
   punctara-batch --help | --version
 
 Runs Punctara's file commands without its window, in the window's order: open
@@ -76,6 +80,18 @@ Commands:
   count    For each marker file, the markers an import into an empty table
            places (at most 65535), by class, as CSV on standard output:
            file,R,G,B,K,total (the classes' names with --names)
+  counts   The counts sheet of a folder counted in the window, from the
+           marker files it keeps (PICTURE.markers.txt beside each picture,
+           or in the state folder for a folder that cannot be written): one
+           row per picture in natural order, the class columns headed by the
+           class names given in the window:
+           image,R,G,B,K,total,visited
+  points   The points sheet of such a folder: one row per marker, pictures
+           in natural order and markers in their order:
+           image,class,x,y
+           Both are CSV (UTF-8, CR LF), the same bytes as the window's
+           Go > Export counts and Export points, on standard output or, with
+           -o FILE, written to FILE.
 
 Options:
   --image IMAGE    open a picture: BMP, PNG or TIFF when its name ends in .bmp,
@@ -129,6 +145,12 @@ BatchArguments ParseBatchArguments(std::span<const std::string> args) {
   bool namesGiven = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (!optionsEnded && arg == "-o" && (result.Verb == BatchVerb::Counts || result.Verb == BatchVerb::Points)) {
+      if (!result.Output.empty()) throw UsageError("-o given twice");
+      if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError("-o needs a FILE");
+      result.Output = args[++i];
+      continue;
+    }
     if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
       positional.push_back(arg);
       continue;
@@ -141,6 +163,8 @@ BatchArguments ParseBatchArguments(std::span<const std::string> args) {
       result = BatchArguments{};
       return result;
     }
+    if (result.Verb == BatchVerb::Counts || result.Verb == BatchVerb::Points)
+      throw UsageError(first + " takes no option " + arg + " (only -o FILE)");
     const auto value = [&]() -> const std::string& {
       if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
       return args[++i];
@@ -188,6 +212,9 @@ BatchArguments ParseBatchArguments(std::span<const std::string> args) {
   if (result.Verb == BatchVerb::Count) {
     if (positional.empty()) throw UsageError("count needs at least one file");
     result.CountFiles = std::move(positional);
+  } else if (result.Verb == BatchVerb::Counts || result.Verb == BatchVerb::Points) {
+    if (positional.size() != 1) throw UsageError(first + " needs exactly one FOLDER");
+    result.Folder = positional[0];
   } else {
     if (positional.size() != 1) throw UsageError(first + " needs exactly one OUTPUT file");
     result.Output = positional[0];

@@ -15,7 +15,7 @@
 
 namespace punctara {
 
-enum class BatchVerb { Render, Markers, Export, Count, Help, Version };
+enum class BatchVerb { Render, Markers, Export, Count, Counts, Points, Help, Version };
 
 struct BatchArguments {
   BatchVerb Verb = BatchVerb::Help;
@@ -26,6 +26,7 @@ struct BatchArguments {
   std::optional<ImageExtent> Extent;     // markers, export
   std::int32_t Size = 20;
   std::vector<std::string> CountFiles;  // count
+  std::string Folder;                   // counts, points (Output empty: standard output)
   MarkerLook Look;                      // render
   ClassNames Names;                     // count: the header's class columns
 };

@@ -3,12 +3,14 @@
 #include "BatchRunner.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 
 #include "common/Csv.h"
 #include "common/Error.h"
 #include "common/Version.h"
 #include "document/Document.h"
+#include "session/FolderCsv.h"
 #include "textio/MarkerTextFile.h"
 
 namespace punctara {
@@ -112,6 +114,29 @@ int RunCount(const BatchArguments& args, std::ostream& out, std::ostream& err) {
   return status;
 }
 
+// A folder's counts or points sheet, from its marker files, through the
+// functions the window's Export counts and Export points call.
+void RunFolderSheet(const BatchArguments& args, std::ostream& out) {
+  const FolderSheets sheets(args.Folder);
+  const FolderSheetSource& source = sheets.Source();
+  const auto sheet = [&](const CsvOutput& output) {
+    if (args.Verb == BatchVerb::Counts) {
+      WriteCountsCsv(source, output);
+    } else {
+      WritePointsCsv(source, output);
+    }
+  };
+  if (!args.Output.empty()) {
+    WriteSheetFile(args.Output, sheet);
+    return;
+  }
+  sheet([&out](const char* data, std::size_t size) {
+    out.write(data, static_cast<std::streamsize>(size));
+    return out ? 0 : EIO;
+  });
+  out.flush();
+}
+
 }  // namespace
 
 int RunBatch(const BatchArguments& args, std::ostream& out, std::ostream& err) {
@@ -119,6 +144,8 @@ int RunBatch(const BatchArguments& args, std::ostream& out, std::ostream& err) {
     case BatchVerb::Help: out << BatchUsage(); return 0;
     case BatchVerb::Version: out << kProgram << ' ' << kProgramVersion << '\n'; return 0;
     case BatchVerb::Count: return RunCount(args, out, err);
+    case BatchVerb::Counts:
+    case BatchVerb::Points: return Guarded(err, [&] { RunFolderSheet(args, out); }) ? 0 : 1;
     default: return Guarded(err, [&] { RunDocumentCommand(args, err); }) ? 0 : 1;
   }
 }

@@ -119,7 +119,8 @@ void Document::Notify() {
     }
     if (change.LastMarker < change.FirstMarker || longer == 0) change.FirstMarker = change.LastMarker = 0;
   }
-  change.History = undoable_.History().Revision() != historyRevision_;
+  change.History = historySwapped_ || undoable_.History().Revision() != historyRevision_;
+  historySwapped_ = false;
   historyRevision_ = undoable_.History().Revision();
   pending_ = {};
   toEnd_ = false;
@@ -168,6 +169,59 @@ void Document::OpenImage(const std::string& path, ProgressSink* progress) {
     undoable_.ClearMarkers(StepKind::OpenImage);
     fitted_ = false;
     NoteMarkers(1, kToEnd);
+  });
+}
+
+void Document::InstallImage(const std::string& path, Picture picture) {
+  RunCommand([&] {
+    picture_ = std::move(picture);
+    PictureInstalled();
+    BeforeDiscard();
+    imageName_ = path;
+    undoable_.ClearMarkers(StepKind::OpenImage);
+    fitted_ = false;
+    NoteMarkers(1, kToEnd);
+  });
+}
+
+void Document::LoadSavedMarkers(const std::string& path) {
+  RunCommand([&] {
+    // Read whole before the table changes, so a file that fails half way
+    // leaves the table empty rather than holding part of the picture's count.
+    std::vector<Marker> markers;
+    ReadOwnMarkerTextFile(path, [&](MarkerClass cls, std::int32_t x, std::int32_t y) {
+      if (markers.size() < MarkerTable::kCapacity) markers.push_back(PlacedMarker(cls, x, y, markerSize_, image1_));
+    });
+    if (markers.empty() && markers_.Count() == 0) return;
+    BeforeDiscard();
+    NoteMarkers(1, kToEnd);
+    // On the table directly but inside the command: no step is recorded and
+    // the history stays, as the markers are the picture's state, not an edit.
+    markers_.ReplaceMarkers(1, markers_.Count(), markers);
+    fitted_ = false;
+  });
+}
+
+void Document::LoadSavedMarkers(std::span<const Marker> saved) {
+  RunCommand([&] {
+    std::vector<Marker> markers;
+    markers.reserve(std::min<std::size_t>(saved.size(), MarkerTable::kCapacity));
+    for (const Marker& m : saved.first(std::min<std::size_t>(saved.size(), MarkerTable::kCapacity)))
+      markers.push_back(PlacedMarker(ClassOfColour(m.FillColour).value_or(MarkerClass::K), CentreX(m), CentreY(m),
+                                     markerSize_, image1_));
+    if (markers.empty() && markers_.Count() == 0) return;
+    BeforeDiscard();
+    NoteMarkers(1, kToEnd);
+    markers_.ReplaceMarkers(1, markers_.Count(), markers);
+    fitted_ = false;
+  });
+}
+
+UndoHistory Document::SwapHistory(UndoHistory history) {
+  return RunCommand([&] {
+    // Two histories may stand at the same revision; what Undo does changes anyway.
+    historySwapped_ = true;
+    return undoable_.SwapHistory(std::move(history));
   });
 }
 

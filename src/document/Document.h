@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -79,6 +80,12 @@ class Document : public MarkerEditor {
   // Open image: loads the file into the picture (see OpenImageInto), Image1
   // follows the picture and the table is cleared. Throws Error.
   void OpenImage(const std::string& path, ProgressSink* progress = nullptr);
+  // What Open image does once its file is read, with a picture decoded
+  // already (ahead, off the window's thread): the picture becomes
+  // `picture`, Image1 follows it, the image name becomes `path` and the
+  // table is cleared as Open image clears it (Undo puts the markers back);
+  // one notification.
+  void InstallImage(const std::string& path, Picture picture);
   // Open mask bitmap: lays a BMP over the picture. A name that is not a BMP
   // loads nothing and returns false. Throws Error.
   bool OpenMask(const std::string& path, ProgressSink* progress = nullptr);
@@ -92,6 +99,16 @@ class Document : public MarkerEditor {
   // markers read before a failure stay, and make one undoable step. Returns
   // how many marker lines found the table full and placed nothing.
   std::uint64_t ImportMarkers(const std::string& path, ProgressSink* progress = nullptr);
+  // A picture's saved state: the markers of a marker text file put into the
+  // table in place of its markers (empty on arriving at a picture) as one
+  // change that Undo does not take back; the undo history is kept. The file
+  // is one the program keeps: a link in its place is not followed. Throws
+  // IoError with the import's message; the table is then left as it was
+  // (empty on arriving) and nothing is recorded.
+  void LoadSavedMarkers(const std::string& path);
+  // The same from markers kept in memory (written out but not yet in the
+  // file): each takes its class and centre, as the file would give them back.
+  void LoadSavedMarkers(std::span<const Marker> saved);
   // Restore markers: the markers of a kept set (a marker text file) in place
   // of all markers, on the picture they were counted on, `imageName` (empty:
   // the image area before any picture). When that is not the picture open it
@@ -131,6 +148,11 @@ class Document : public MarkerEditor {
   StepEffect Undo();
   StepEffect Redo();
   const UndoHistory& History() const { return undoable_.History(); }
+  // Puts `history` in place of the undo history and returns the one it
+  // replaces: the picture left takes its steps along, the picture arrived at
+  // brings back its own. The caller gives a history whose steps fit the
+  // table as it is. Notifies when what Undo or Redo would do changed.
+  UndoHistory SwapHistory(UndoHistory history);
 
   // The table; a change made on it directly is reported as a command of its
   // own that may have changed every marker, and forgets the undo history,
@@ -201,6 +223,7 @@ class Document : public MarkerEditor {
   bool tableTouched_ = false;  // the table reported a change
   std::int32_t countBefore_ = 0;
   std::uint64_t historyRevision_ = 0;  // as the observers last heard of it
+  bool historySwapped_ = false;        // another history took its place
   bool notifying_ = false;
 };
 

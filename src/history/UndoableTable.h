@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history/ApplyStep.h"
@@ -43,6 +44,11 @@ class UndoableTable {
   StepEffect Redo(const StepContext& context);
   // The table was changed behind the history's back: no step fits it any more.
   void ForgetHistory() { history_.Clear(); }
+  // Puts `history` in place of the history and returns the one replaced.
+  UndoHistory SwapHistory(UndoHistory history) {
+    std::swap(history, history_);
+    return history;
+  }
 
  private:
   void RecordRemoval(std::int32_t position);

@@ -121,6 +121,28 @@ void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink, Progres
   if (const int err = file.Close()) throw IoErrorFromErrno(err, path);
 }
 
+void ReadOwnMarkerTextFile(const std::string& path, const MarkerSink& sink) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ELOOP)
+    throw IoError(ELOOP, path + " is a symbolic link: a marker file the program keeps is never read through one");
+  if (fd < 0) throw IoErrorFromErrno(errno, path);
+  FileDescriptor file(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) throw IoErrorFromErrno(errno, path);
+  // A FIFO or device in a marker file's place could make the read wait for ever.
+  if (!S_ISREG(info.st_mode)) throw IoErrorFromErrno(EINVAL, path);
+  ReadMarkerText(
+      [&file](char* buffer, std::size_t capacity) -> std::ptrdiff_t {
+        for (;;) {
+          const ssize_t n = ::read(file.Fd(), buffer, capacity);
+          if (n >= 0) return n;
+          if (errno != EINTR) return -errno;
+        }
+      },
+      sink);
+  if (const int err = file.Close()) throw IoErrorFromErrno(err, path);
+}
+
 void ReadMarkerTextFile(const std::string& path, MarkerTable& table, ProgressSink* progress, FileWait wait) {
   ReadMarkerTextFile(
       path, [&table](MarkerClass cls, std::int32_t x, std::int32_t y) { table.AddMarker(cls, x, y); }, progress, wait);

@@ -38,6 +38,10 @@ void WriteMarkerText(std::span<const Marker> markers, const MarkerTextOutput& ou
 // regular file is read, and a FIFO or device fails at once with kWouldWait.
 void ReadMarkerTextFile(const std::string& path, const MarkerSink& sink, ProgressSink* progress = nullptr,
                         FileWait wait = FileWait::Allowed);
+// Reads a marker file the program keeps itself (beside a picture of a folder):
+// a symbolic link in its place is not followed (fails with ELOOP's code) and
+// anything but a regular file fails at once rather than making the read wait.
+void ReadOwnMarkerTextFile(const std::string& path, const MarkerSink& sink);
 // Appends one marker per marker line through AddMarker, which clamps the
 // centre to the image and applies the table limit.
 void ReadMarkerTextFile(const std::string& path, MarkerTable& table, ProgressSink* progress = nullptr,

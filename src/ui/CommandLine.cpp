@@ -59,7 +59,15 @@ CommandLine ParseCommandLine(const QStringList& args, const QString& currentDir)
       line.Problem = QStringLiteral("unknown option '%1'").arg(arg);
       return line;
     }
-    if (IsMarkerFileName(arg)) {
+    const QString absolute = Absolute(arg, currentDir);
+    if (IsSessionFolder(absolute) || !line.Folder.isEmpty()) {
+      if (!line.Folder.isEmpty() || !line.Image.isEmpty() || !line.MarkerFiles.isEmpty()) {
+        line.What = CommandLine::Action::Usage;
+        line.Problem = QStringLiteral("a folder is opened alone, without other names");
+        return line;
+      }
+      line.Folder = absolute;
+    } else if (IsMarkerFileName(arg)) {
       line.MarkerFiles << Absolute(arg, currentDir);
     } else if (line.Image.isEmpty() && line.MarkerFiles.isEmpty()) {
       line.Image = Absolute(arg, currentDir);
@@ -75,6 +83,7 @@ CommandLine ParseCommandLine(const QStringList& args, const QString& currentDir)
 QString CommandLineUsage() {
   return QStringLiteral(
              "Usage: punctara [IMAGE] [MARKERS.txt ...]\n"
+             "       punctara FOLDER\n"
              "Count objects on a picture by hand with coloured markers.\n"
              "\n"
              "IMAGE (") +
@@ -82,8 +91,12 @@ QString CommandLineUsage() {
          QStringLiteral(
              ") is opened as File > Open image opens it;\n"
              "each MARKERS.txt is then imported, in the order given, as\n"
-             "File > Import markers from text imports it. Relative names are\n"
-             "taken from the current folder.\n"
+             "File > Import markers from text imports it.\n"
+             "\n"
+             "FOLDER is opened as Go > Open folder opens it: its pictures are\n"
+             "counted one after another, each keeping its markers beside it in\n"
+             "<picture>.markers.txt, and the window comes back to the picture\n"
+             "open last. Relative names are taken from the current folder.\n"
              "\n"
              "Options:\n"
              "  -h, --help     show this help and exit\n"

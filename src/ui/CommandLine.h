@@ -1,5 +1,5 @@
 // The command line of the window program: `punctara [IMAGE] [MARKERS.txt ...]`
-// plus --help and --version. Parsed before the application object exists, so
+// or `punctara FOLDER`, plus --help and --version. Parsed before the application object exists, so
 // the two informational options work without a display.
 #pragma once
 
@@ -14,6 +14,7 @@ struct CommandLine {
   Action What = Action::Run;
   QString Image;            // absolute; empty when none was given
   QStringList MarkerFiles;  // absolute, in the order given
+  QString Folder;           // absolute; a folder to count picture by picture
   QString Problem;          // for Usage: what was wrong, one line
 };
 
@@ -21,7 +22,8 @@ struct CommandLine {
 // not end in ".txt" (any case) is the image, and only the first argument may
 // be one; every ".txt" argument is a marker file. "--" ends the options, so
 // later names may start with '-'. Relative names are made absolute against
-// `currentDir`.
+// `currentDir`. An argument naming an existing folder opens that folder's
+// session and must be the only argument.
 CommandLine ParseCommandLine(const QStringList& args, const QString& currentDir);
 
 // The --help text; also what an unknown option prints on standard error.

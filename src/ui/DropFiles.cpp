@@ -20,7 +20,10 @@ std::optional<FileSet> PlanDrop(const QList<QUrl>& urls, bool asMask) {
   for (const QUrl& url : urls) {
     if (!url.isLocalFile()) return std::nullopt;
     const QString name = url.toLocalFile();
-    if (asMask) {
+    if (!asMask && IsSessionFolder(name)) {
+      if (urls.size() != 1) return std::nullopt;
+      plan.Folder = name;
+    } else if (asMask) {
       if (urls.size() != 1 || !IsMaskFileName(name)) return std::nullopt;
       plan.Mask = name;
     } else if (IsMarkerFileName(name)) {

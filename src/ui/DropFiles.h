@@ -1,7 +1,7 @@
 // Files dropped on the main window: one image opens it, marker text files are
-// imported in the order dropped, and a bitmap dropped with Shift held is laid
-// over as a mask. Any other drop is refused, so the cursor shows it will not
-// be taken.
+// imported in the order dropped, a bitmap dropped with Shift held is laid
+// over as a mask, and one folder dropped alone opens its session. Any other drop is refused, so the cursor shows it
+// will not be taken.
 #pragma once
 
 #include <QList>
@@ -18,8 +18,8 @@ namespace punctara {
 class TForm1;
 
 // What a drop of these URLs would do, or nothing when it is to be refused:
-// only local files; with `asMask` exactly one .bmp; otherwise at most one
-// image and any number of .txt files, nothing else.
+// only local files; with `asMask` exactly one .bmp; otherwise one folder
+// alone, or at most one image and any number of .txt files, nothing else.
 std::optional<FileSet> PlanDrop(const QList<QUrl>& urls, bool asMask);
 
 // Takes the drag and drop events of the window and of its children that

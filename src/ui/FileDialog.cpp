@@ -48,7 +48,8 @@ std::optional<DialogChoice> QtDialogRunner::Run(const FileDialogSettings& settin
   dialog.setAcceptMode(settings.Kind == FileDialogSettings::Mode::Save ? QFileDialog::AcceptSave
                                                                        : QFileDialog::AcceptOpen);
   // A typed name of a file that does not exist is accepted in both kinds.
-  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setFileMode(settings.Kind == FileDialogSettings::Mode::Folder ? QFileDialog::Directory : QFileDialog::AnyFile);
+  if (settings.Kind == FileDialogSettings::Mode::Folder) dialog.setOption(QFileDialog::ShowDirsOnly);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.OverwritePrompt);
   dialog.setDefaultSuffix(settings.DefaultExt);
   const QStringList filters = QtNameFilters(settings.Filter);

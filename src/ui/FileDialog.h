@@ -11,7 +11,8 @@
 namespace punctara {
 
 struct FileDialogSettings {
-  enum class Mode { Open, Save };
+  // Folder picks a folder; the filter and default extension are not used.
+  enum class Mode { Open, Save, Folder };
 
   Mode Kind = Mode::Open;
   QString Title;

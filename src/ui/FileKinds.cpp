@@ -3,6 +3,7 @@
 #include "FileKinds.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <string>
 
@@ -50,6 +51,8 @@ bool IsImageFileName(const QString& name) {
 bool IsMarkerFileName(const QString& name) { return ExtensionKey(Native(name)) == ".TXT"; }
 
 bool IsMaskFileName(const QString& name) { return IsMaskName(Native(name)); }
+
+bool IsSessionFolder(const QString& name) { return QFileInfo(name).isDir(); }
 
 QString OpenPictureFilter() {
   QStringList all, entries;

@@ -1,6 +1,6 @@
-// What kind of file a name stands for, told by its extension alone, and the
-// file dialogs' filters that offer each kind; all of it derived from the
-// picture format table.
+// What kind of file a name stands for, told by its extension alone (a folder
+// by the file system), and the file dialogs' filters that offer each kind;
+// all of it derived from the picture format table.
 #pragma once
 
 #include <QString>
@@ -15,6 +15,10 @@ bool IsMarkerFileName(const QString& name);
 
 // A bitmap that Open mask bitmap lays over the picture: .bmp in any case.
 bool IsMaskFileName(const QString& name);
+
+// A folder whose pictures a session counts: an existing folder (or a link to
+// one), told by the file system rather than by the name.
+bool IsSessionFolder(const QString& name);
 
 // Filters in the dialogs' form, "Description (*.a;*.b)|*.a;*.b|...".
 // Open image: all files, all readable formats together (the entry offered at

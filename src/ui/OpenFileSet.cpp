@@ -22,6 +22,7 @@ bool Completes(TForm1& form, const std::function<void()>& command) {
 }  // namespace
 
 bool OpenFileSet(TForm1& form, const FileSet& files) {
+  if (!files.Folder.isEmpty()) return Completes(form, [&] { form.OpenFolder(files.Folder); });
   if (!files.Image.isEmpty() && !Completes(form, [&] { form.OpenImageFile(files.Image); })) return false;
   if (!files.Mask.isEmpty() && !Completes(form, [&] { form.OpenMaskFile(files.Mask); })) return false;
   for (const QString& name : files.MarkerFiles) {

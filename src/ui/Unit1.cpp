@@ -39,6 +39,7 @@
 #include "RestoreDialog.h"
 #include "ScreenColour.h"
 #include "ScrollBox.h"
+#include "SessionControl.h"
 #include "SpinEdit.h"
 #include "WheelToFocus.h"
 #include "WorkProgress.h"
@@ -510,6 +511,7 @@ void TForm1::BuildMenu() {
       AddMenuEntry(View1, QStringLiteral("&Fit to window"), QKeySequence(Qt::CTRL | Qt::Key_9),
                    QStringLiteral("Fit to window|Fit the whole picture into the window"), &TForm1::ViewFitExecute);
   BuildMarkerViewMenu();
+  BuildGoMenu();
   Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
   WatchMenu(Help1, QStringLiteral("Help topics"));
   HelpAboutItem = AddMenuEntry(Help1, QStringLiteral("&About..."), {},
@@ -600,8 +602,9 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // Exit and the close box end the run without a question; the markers are
-  // kept for recovery first.
+  // kept for recovery first, and in a folder session in their marker file.
   recovery_->KeepBeforeDiscard();
+  session_->Finish();
   QMainWindow::closeEvent(event);
 }
 
@@ -626,7 +629,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormResize() {
-  if (StatusBar) StatusBar->SetPanelWidth(0, std::max(0, width() - kReadoutWidth));
+  // The client area is the window's width unless the counts panel shows beside it.
+  const int client = centralWidget() ? centralWidget()->width() : width();
+  if (StatusBar) StatusBar->SetPanelWidth(0, std::max(0, client - kReadoutWidth));
 }
 
 void TForm1::FileExit1Execute() { close(); }
@@ -728,6 +733,8 @@ void TForm1::FileOpen1Execute() {
 
 void TForm1::OpenImageFile(const QString& fileName) {
   OpenPictureDialog.FileName = fileName;
+  // A picture opened on its own ends the folder session, its markers written first.
+  session_->Close();
   document_.OpenImage(LocalPath(fileName), ProgressFor(FileOpenItem).get());
   // Every picture opened starts at 100 %.
   ScrollBox1->SetZoom(Zoom());
@@ -809,6 +816,8 @@ void TForm1::EditRestore1Execute() {
   // set comes back onto the picture it was counted on, opened when another is.
   const KeptSet& set = sets[*chosen];
   const std::string before = document_.ImageName();
+  // A set counted on another picture takes the window out of the folder session.
+  if (set.Image != before) session_->Close();
   document_.RestoreMarkers(keeper.Store().PathOf(set), set.Image, ProgressFor(EditRestoreItem).get());
   if (document_.ImageName() == before) return;
   const QString fileName = QFile::decodeName(QByteArray::fromStdString(document_.ImageName()));

@@ -34,6 +34,7 @@ namespace punctara {
 
 class MessageSink;
 class PanelStatusBar;
+class SessionControl;
 class RecoverySchedule;
 class ScrollBox;
 class SpinEdit;
@@ -91,6 +92,17 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   QAction* ViewColoursStandardItem = nullptr;
   QAction* ViewColoursSafeItem = nullptr;
   QAction* ViewShowMarkersItem = nullptr;
+  QAction* ViewCountsPanelItem = nullptr;
+  QMenu* Go1 = nullptr;
+  QAction* GoOpenFolderItem = nullptr;
+  QAction* GoNextItem = nullptr;
+  QAction* GoPreviousItem = nullptr;
+  QAction* GoFirstItem = nullptr;
+  QAction* GoLastItem = nullptr;
+  QAction* GoExportCountsItem = nullptr;
+  QAction* GoExportPointsItem = nullptr;
+  FileDialogSettings OpenFolderDialog;
+  FileDialogSettings ExportCsvDialog;
   QMenu* Help1 = nullptr;
   QAction* HelpAboutItem = nullptr;
   QLabel* Label1 = nullptr;
@@ -143,6 +155,14 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void ViewActualSizeExecute();
   void ViewFitExecute();
   void ViewShowMarkersExecute();
+  void ViewCountsPanelExecute();
+  void GoOpenFolderExecute();
+  void GoNextExecute();
+  void GoPreviousExecute();
+  void GoFirstExecute();
+  void GoLastExecute();
+  void GoExportCountsExecute();
+  void GoExportPointsExecute();
 
   // What Open image, Open mask bitmap and Import markers do with the chosen
   // name. The dialog handlers call them, and so do the command line and a
@@ -150,6 +170,11 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void OpenImageFile(const QString& fileName);
   void OpenMaskFile(const QString& fileName);
   void ImportMarkerFile(const QString& fileName);
+  // What Open folder does with the chosen folder (the command line and a
+  // drop too): its pictures are counted one after another.
+  void OpenFolder(const QString& folder);
+  // The folder session, open or not.
+  SessionControl& Session() { return *session_; }
 
   // Runs a handler through the application's error handling.
   void RunCommand(const std::function<void()>& command) { guard_.Run(command); }
@@ -228,6 +253,9 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void BuildMarkerViewMenu();
   // A look picked in the menu: shown, used by Save image, kept in the settings.
   void ChooseMarkerLook(const MarkerLook& look);
+  // The Go menu and View > Counts panel; greyed out where they cannot act.
+  void BuildGoMenu();
+  void UpdateGoMenu();
   // Feedback for the long part of the command of a menu entry.
   std::unique_ptr<WorkProgress> ProgressFor(const QAction* entry);
 
@@ -242,6 +270,7 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   std::array<QAction*, kClassCount> classKeys_{};
   bool hintShowing_ = false;
   RecoverySchedule* recovery_ = nullptr;
+  SessionControl* session_ = nullptr;
   KeptSetChooser chooseKeptSet_;
   ClassNames classNames_;
   ClassNamesAsker askClassNames_;

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   new punctara::DropHandler(form);                      // owned by the window
   if (qEnvironmentVariableIsSet("PUNCTARA_STARTUP_PROBE")) new StartupProbe(&form, mainEntered);
   form.show();
-  const punctara::FileSet files{line.Image, {}, line.MarkerFiles};
+  const punctara::FileSet files{line.Image, {}, line.MarkerFiles, line.Folder};
   // Once the window is on the screen, so an error box has it to stand over.
   if (!files.Empty()) QTimer::singleShot(0, &form, [&form, files] { punctara::OpenFileSet(form, files); });
   return app.exec();

@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "common/BackgroundWork.h"
 #include "common/Error.h"
 #include "common/Version.h"
 #include "image/ImageFiles.h"
 #include "image/Picture.h"
 #include "model/MarkerTable.h"
+#include "session/FolderSession.h"
 #include "textio/MarkerTextFile.h"
 
 extern char** environ;
@@ -409,6 +411,11 @@ TEST_F(Batch, CommandLinesThatAreNotValidShowTheUsage) {
       {"export", "a.txt", "--size", "5", "--size", "6"},
       {"count"},
       {"count", "a.txt", "--size", "5"},
+      {"counts"},
+      {"counts", "f1", "f2"},
+      {"counts", "f", "-o"},
+      {"counts", "f", "-o", "a.csv", "-o", "b.csv"},
+      {"points", "f", "--size", "5"},
   };
   for (const auto& args : cases) {
     std::string line;
@@ -428,6 +435,8 @@ TEST_F(Batch, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage:", 0), 0u);
   EXPECT_NE(help.out.find("punctara-batch count   FILE..."), std::string::npos);
+  EXPECT_NE(help.out.find("punctara-batch counts  FOLDER [-o FILE]"), std::string::npos);
+  EXPECT_NE(help.out.find("punctara-batch points  FOLDER [-o FILE]"), std::string::npos);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(Run({"export", "x.txt", "--help"}).out, help.out);
 
@@ -492,6 +501,58 @@ TEST_F(Batch, MarkersBeyondTheTablesLimitAreCountedOnStandardError) {
   const RunResult fits = Run({"export", "out.txt", "--markers", a});
   EXPECT_EQ(fits.status, 0);
   EXPECT_EQ(fits.err, "");
+}
+
+// A folder counted through the window's session, then its sheets from the
+// batch tool: the same bytes as the window's Export counts and points.
+TEST_F(Batch, CountsAndPointsAreTheWindowsSheetsByteForByte) {
+  const std::string folder = File("plates");
+  std::filesystem::create_directory(folder);
+  for (const char* name : {"plate10.bmp", "plate2.png", "plate, \"1\".bmp"})
+    MakeImage(std::string("plates/") + name, 20, 10);
+  MakeText("plates/notes.txt", "not a picture");
+  const std::string state = File("state");
+  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+  {
+    BackgroundWork work(1);
+    Document doc;
+    FolderSession session(doc, work, folder);
+    ClassNames names;
+    names.Set(MarkerClass::G, "GFP+");
+    session.SetNames(names);
+    session.GoTo(0);
+    doc.AddMarker(MarkerClass::G, 3, 4);
+    doc.AddMarker(MarkerClass::K, 5, 6);
+    session.GoTo(2);
+    doc.AddMarker(MarkerClass::R, 7, 8);
+    session.ExportCounts(File("window-counts.csv"));
+    session.ExportPoints(File("window-points.csv"));
+  }
+  const std::string counts = ReadAll(File("window-counts.csv"));
+  EXPECT_EQ(counts,
+            "image,R,GFP+,B,K,total,visited\r\n"
+            "\"plate, \"\"1\"\".bmp\",0,1,0,1,2,yes\r\n"
+            "plate2.png,0,0,0,0,0,no\r\n"
+            "plate10.bmp,1,0,0,0,1,yes\r\n");
+  const RunResult out = Run({"counts", "plates"});
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.err, "");
+  EXPECT_EQ(out.out, counts);
+  const RunResult toFile = Run({"points", "-o", "points.csv", "plates"});
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(ReadAll(File("points.csv")), ReadAll(File("window-points.csv")));
+  EXPECT_EQ(ReadAll(File("points.csv")),
+            "image,class,x,y\r\n\"plate, \"\"1\"\".bmp\",GFP+,3,4\r\n\"plate, \"\"1\"\".bmp\",K,5,6\r\n"
+            "plate10.bmp,R,7,8\r\n");
+  EXPECT_FALSE(std::filesystem::exists(state)) << "a writable folder keeps its files beside its pictures";
+
+  std::filesystem::create_directory(File("empty"));
+  const RunResult empty = Run({"counts", "empty", "-o", "none.csv"});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "punctara-batch: The folder " + std::filesystem::canonical(File("empty")).string() +
+                           " holds no pictures: no JPEG, BMP, PNG or TIFF file is in it.\n");
+  EXPECT_FALSE(std::filesystem::exists(File("none.csv")));
 }
 
 TEST_F(Batch, OutputNamedDashIsAFile) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "image/BmpWriter.h"
@@ -215,6 +216,89 @@ TEST(Document, OnlyABmpNameCanHoldTheMarkerBitmap) {
   EXPECT_EQ(MarkerBitmapNameProblem("/tmp/a.Bmp"), std::nullopt);
   EXPECT_EQ(MarkerBitmapNameProblem("/tmp/a.jpg"), "Can not save mask to a .JPG file");
   EXPECT_EQ(MarkerBitmapNameProblem("/tmp/a"), "Can not save mask to a  file");
+}
+
+}  // namespace
+}  // namespace punctara
+
+namespace punctara {
+namespace {
+
+// Image name, extent, markers (class and centre) and what Undo offers.
+struct Seen {
+  std::string name;
+  std::int32_t width, height, count;
+  bool canUndo;
+  bool operator==(const Seen&) const = default;
+};
+Seen SeenOf(const Document& doc) {
+  return {doc.ImageName(), doc.Image1Extent().Width, doc.Image1Extent().Height, doc.Markers().Count(),
+          doc.History().CanUndo()};
+}
+
+TEST(Document, InstallImageDoesWhatOpenImageDoesOnceThePictureIsRead) {
+  ScratchFolder folder;
+  WriteBmpFile(folder / "a.bmp", Bitmap::Filled(40, 30, 24, 0x123456));
+  Rig opened, installed;
+  opened.Add(3);
+  installed.Add(3);
+  opened.doc.OpenImage(folder / "a.bmp");
+  Picture picture;
+  picture.Assign(Bitmap::Filled(40, 30, 24, 0x123456));
+  installed.doc.InstallImage(folder / "a.bmp", std::move(picture));
+  const DocumentChange& a = opened.Only();
+  const DocumentChange& b = installed.Only();
+  EXPECT_EQ(std::tie(a.Picture, a.Extent, a.FirstMarker, a.LastMarker, a.Counters),
+            std::tie(b.Picture, b.Extent, b.FirstMarker, b.LastMarker, b.Counters));
+  EXPECT_EQ(SeenOf(opened.doc), SeenOf(installed.doc));
+  // Undo puts the markers back onto the new picture in both.
+  opened.doc.Undo();
+  installed.doc.Undo();
+  EXPECT_EQ(SeenOf(installed.doc).count, 3);
+  EXPECT_EQ(SeenOf(opened.doc), SeenOf(installed.doc));
+}
+
+TEST(Document, SavedMarkersLoadAsOneChangeUndoDoesNotTakeBack) {
+  ScratchFolder folder;
+  test::WriteText(folder / "saved.txt", "; Color   X   Y\r\nR 5 6\r\nK 900 7\r\n");
+  Rig rig;
+  rig.doc.ResizeMarkers(12);
+  rig.recorder.changes.clear();
+  const UndoHistory before = rig.doc.SwapHistory(UndoHistory());  // the history of the picture left
+  EXPECT_TRUE(before.CanUndo());
+  rig.recorder.changes.clear();
+  rig.doc.LoadSavedMarkers(folder / "saved.txt");
+  EXPECT_EQ(rig.Only().FirstMarker, 1);
+  EXPECT_EQ(rig.Only().LastMarker, 2);
+  EXPECT_TRUE(rig.Only().Counters[0] && rig.Only().Counters[3]);
+  ASSERT_EQ(rig.doc.Markers().Count(), 2);
+  EXPECT_EQ(rig.doc.Markers().At(1).Width, 12);      // the size in force
+  EXPECT_EQ(CentreX(rig.doc.Markers().At(2)), 625);  // kept inside the image as an import keeps it
+  EXPECT_FALSE(rig.doc.History().CanUndo());
+  // The same markers from memory give the same table.
+  Rig copy;
+  copy.doc.ResizeMarkers(12);
+  const std::vector<Marker> saved(rig.doc.Markers().Markers().begin(), rig.doc.Markers().Markers().end());
+  copy.doc.LoadSavedMarkers(saved);
+  ASSERT_EQ(copy.doc.Markers().Count(), 2);
+  EXPECT_EQ(CentreY(copy.doc.Markers().At(2)), 7);
+  // A file that fails leaves the table as it was and records nothing.
+  test::WriteText(folder / "broken.txt", "; Color   X   Y\r\nR 1 1\r\nG 1 x\r\n");
+  Rig empty;
+  EXPECT_THROW(empty.doc.LoadSavedMarkers(folder / "broken.txt"), IoError);
+  EXPECT_EQ(empty.doc.Markers().Count(), 0);
+  // Swapping in a history that stands at the same revision still says so.
+  rig.recorder.changes.clear();
+  UndoHistory same = rig.doc.SwapHistory(UndoHistory());
+  rig.recorder.changes.clear();
+  rig.doc.SwapHistory(std::move(same));
+  EXPECT_TRUE(rig.Only().History);
+  // Swapping the history back brings its steps and says Undo changed.
+  rig.recorder.changes.clear();
+  const UndoHistory loaded = rig.doc.SwapHistory(UndoHistory(before));
+  EXPECT_FALSE(loaded.CanUndo());
+  EXPECT_TRUE(rig.Only().History);
+  EXPECT_TRUE(rig.doc.History().CanUndo());
 }
 
 }  // namespace

@@ -15,13 +15,13 @@
 #include <random>
 #include <string>
 
-#include "image/ProgressRecorder.h"
 #include "common/Error.h"
 #include "common/SafeFile.h"
 #include "image/ConvertTo24.h"
 #include "image/DeflateJoin.h"
 #include "image/PngDeflate.h"
 #include "image/PngReader.h"
+#include "image/ProgressRecorder.h"
 #include "support/TestFiles.h"
 
 namespace punctara {

@@ -111,12 +111,13 @@ red_pixels() {
   convert "$work/shot.png" -crop "$1" +repage txt:- | grep -ci '#FF0000' || true
 }
 
-# Starts the program (its output goes to $work/program.log) and waits for its
-# main window, captioned as the pattern says. Sets `pid`, `window`, the client
-# area's X, Y, WIDTH and HEIGHT, and `menu`, the menu bar's height.
+# Starts the program (its output goes to $work/program.log) with the
+# arguments after the caption, and waits for its main window, captioned as the
+# pattern says. Sets `pid`, `window`, the client area's X, Y, WIDTH and HEIGHT,
+# and `menu`, the menu bar's height.
 start_program() {
   local program=$1 caption=$2
-  "$program" >"$work/program.log" 2>&1 &
+  "$program" "${@:3}" >"$work/program.log" 2>&1 &
   pid=$!
   pids+=("$pid")
   for _ in $(seq 100); do

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "common/Version.h"
 #include "image/ImageFormat.h"
 
@@ -59,6 +62,43 @@ TEST(CommandLineTest, ReadsOptionsImagesAndMarkerFiles) {
     }
     EXPECT_EQ(line.What == Action::Usage, !line.Problem.isEmpty()) << c.name;
   }
+}
+
+// A name of an existing folder opens its session, and only alone: a folder
+// beside an image or marker files is a mistake, whichever comes first.
+TEST(CommandLineTest, AFolderIsOpenedAlone) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("day 1")));
+  const QString folder = QDir::cleanPath(dir.path() + QStringLiteral("/day 1"));
+  struct Case {
+    const char* name;
+    QStringList args;
+    Action what;
+    QString folder;
+  };
+  const Case cases[] = {
+      {"absolute", {folder}, Action::Run, folder},
+      {"relative, with a trailing slash", {"day 1/"}, Action::Run, folder},
+      {"after --", {"--", "day 1"}, Action::Run, folder},
+      {"folder then image", {folder, "a.jpg"}, Action::Usage, {}},
+      {"image then folder", {"a.jpg", folder}, Action::Usage, {}},
+      {"markers then folder", {"m.txt", folder}, Action::Usage, {}},
+      {"two folders", {folder, folder}, Action::Usage, {}},
+      {"a missing folder is a picture's name", {"day 2"}, Action::Run, {}},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args, dir.path());
+    EXPECT_EQ(line.What, c.what) << c.name;
+    if (c.what == Action::Run) {
+      EXPECT_EQ(line.Folder, c.folder) << c.name;
+    }
+    if (c.what == Action::Run && !c.folder.isEmpty()) {
+      EXPECT_TRUE(line.Image.isEmpty()) << c.name;
+      EXPECT_TRUE(line.MarkerFiles.isEmpty()) << c.name;
+    }
+  }
+  EXPECT_TRUE(CommandLineUsage().contains(QStringLiteral("punctara FOLDER")));
 }
 
 TEST(CommandLineTest, AnswersHelpVersionAndMistakesWithTheirExitStatus) {

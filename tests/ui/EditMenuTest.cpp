@@ -80,11 +80,12 @@ class EditMenuTest : public ::testing::Test {
 
 TEST_F(EditMenuTest, TheEditMenuStandsBetweenFileAndHelpAndNamesItsSteps) {
   const QList<QAction*> bar = form->MainMenu1->actions();
-  ASSERT_EQ(bar.size(), 4);
+  ASSERT_EQ(bar.size(), 5);
   EXPECT_EQ(bar[0], form->File1->menuAction());
   EXPECT_EQ(bar[1], form->Edit1->menuAction());
   EXPECT_EQ(bar[2], form->View1->menuAction());
-  EXPECT_EQ(bar[3], form->Help1->menuAction());
+  EXPECT_EQ(bar[3], form->Go1->menuAction());
+  EXPECT_EQ(bar[4], form->Help1->menuAction());
   EXPECT_EQ(form->Edit1->title(), QStringLiteral("&Edit"));
   ASSERT_EQ(form->Edit1->actions().size(), 6);
   EXPECT_TRUE(form->Edit1->actions()[2]->isSeparator());

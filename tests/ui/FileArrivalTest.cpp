@@ -20,6 +20,7 @@
 #include "ProgramIcon.h"
 #include "QtApp.h"
 #include "ScrollBox.h"
+#include "SessionControl.h"
 #include "SpinEdit.h"
 #include "UiTestDoubles.h"
 #include "Unit1.h"
@@ -167,6 +168,39 @@ TEST_F(FileArrivalTest, DropsPlanOnlyLocalImagesMarkerFilesAndShiftedBitmaps) {
     EXPECT_EQ(plan->Mask, c.mask) << c.name;
     EXPECT_EQ(plan->MarkerFiles, c.markers) << c.name;
   }
+}
+
+// A folder dropped alone opens its session; beside files, or with Shift, it
+// is refused.
+TEST_F(FileArrivalTest, AFolderIsTakenAlone) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pictures")));
+  const QString folder = Path(QStringLiteral("pictures"));
+  const std::optional<FileSet> plan = PlanDrop({QUrl::fromLocalFile(folder)}, false);
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_EQ(plan->Folder, folder);
+  EXPECT_TRUE(plan->Image.isEmpty());
+  EXPECT_FALSE(PlanDrop({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(Path("m.txt"))}, false).has_value());
+  EXPECT_FALSE(PlanDrop({QUrl::fromLocalFile(Path("a.jpg")), QUrl::fromLocalFile(folder)}, false).has_value());
+  EXPECT_FALSE(PlanDrop({QUrl::fromLocalFile(folder)}, true).has_value());
+}
+
+// A folder dropped on the window, and one named on the command line, open
+// its session on its first picture.
+TEST_F(FileArrivalTest, ADroppedFolderOpensItsSession) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("plates")));
+  Bmp(QStringLiteral("plates/b.bmp"), 70, 20);
+  Bmp(QStringLiteral("plates/a.bmp"), 60, 20);
+  const QString folder = Path(QStringLiteral("plates"));
+  ASSERT_TRUE(Drop({folder}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->ScrollBox1->Image1Extent().Width == 60; }, 2000));
+  EXPECT_TRUE(form->Session().Active());
+  EXPECT_TRUE(messages.shown.empty());
+
+  form.reset();
+  form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
+  EXPECT_TRUE(OpenFileSet(*form, {{}, {}, {}, folder}));
+  EXPECT_TRUE(form->Session().Active());
+  EXPECT_EQ(form->OpenFolderDialog.FileName, folder);
 }
 
 // Every extension of a readable format is taken as the image in any case;

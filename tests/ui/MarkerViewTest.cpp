@@ -65,14 +65,17 @@ class MarkerViewTest : public ::testing::Test {
   std::unique_ptr<TForm1> form;
 };
 
-TEST_F(MarkerViewTest, ViewMenuEndsWithTheMarkerChoicesAndTheirHints) {
+TEST_F(MarkerViewTest, ViewMenuHoldsTheMarkerChoicesAndTheirHints) {
   const QList<QAction*> actions = form->View1->actions();
-  ASSERT_EQ(actions.size(), 8);
+  ASSERT_EQ(actions.size(), 10);
   EXPECT_EQ(actions[3], form->ViewFitItem);
   EXPECT_TRUE(actions[4]->isSeparator());
   EXPECT_EQ(actions[5]->menu(), form->ViewMarkerStyle1);
   EXPECT_EQ(actions[6]->menu(), form->ViewClassColours1);
   EXPECT_EQ(actions[7], form->ViewShowMarkersItem);
+  // The counts panel's entry closes the menu.
+  EXPECT_TRUE(actions[8]->isSeparator());
+  EXPECT_EQ(actions[9], form->ViewCountsPanelItem);
   EXPECT_EQ(form->ViewShowMarkersItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
   EXPECT_TRUE(form->ViewShowMarkersItem->isCheckable());
   EXPECT_TRUE(form->ViewShowMarkersItem->isChecked());

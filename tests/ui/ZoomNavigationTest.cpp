@@ -102,11 +102,12 @@ class ZoomNavigationTest : public ::testing::Test {
   ScrollBox* box = nullptr;
 };
 
-TEST_F(ZoomNavigationTest, ViewMenuStandsBeforeHelpWithItsEntriesShortcutsAndHints) {
+TEST_F(ZoomNavigationTest, ViewMenuStandsBeforeGoAndHelpWithItsEntriesShortcutsAndHints) {
   const QList<QAction*> bar = form->MainMenu1->actions();
-  ASSERT_GE(bar.size(), 3);
+  ASSERT_GE(bar.size(), 4);
   EXPECT_EQ(bar.first(), form->File1->menuAction());
-  EXPECT_EQ(bar[bar.size() - 2], form->View1->menuAction());
+  EXPECT_EQ(bar[bar.size() - 3], form->View1->menuAction());
+  EXPECT_EQ(bar[bar.size() - 2], form->Go1->menuAction());
   EXPECT_EQ(bar.last(), form->Help1->menuAction());
   EXPECT_EQ(form->View1->title(), QStringLiteral("&View"));
   struct Case {
@@ -121,7 +122,8 @@ TEST_F(ZoomNavigationTest, ViewMenuStandsBeforeHelpWithItsEntriesShortcutsAndHin
       {form->ViewActualSizeItem, "&Actual size", "Ctrl+0", "Show the picture at its actual size"},
       {form->ViewFitItem, "&Fit to window", "Ctrl+9", "Fit the whole picture into the window"},
   };
-  ASSERT_EQ(form->View1->actions().size(), 8);  // the marker choices follow the zoom entries (MarkerViewTest)
+  // The marker choices and the counts panel follow the zoom entries (MarkerViewTest).
+  ASSERT_EQ(form->View1->actions().size(), 10);
   form->View1->popup(form->mapToGlobal(QPoint(40, 10)));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form->View1));
   EXPECT_EQ(Panel(0), QStringLiteral("View related commands"));

@@ -1,0 +1,381 @@
+// The folder session as the window drives it.
+#include "SessionControl.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTableView>
+#include <chrono>
+
+#include "ClassNamesSettings.h"
+#include "CountsPanel.h"
+#include "MessageSink.h"
+#include "PanelStatusBar.h"
+#include "ScrollBox.h"
+#include "Unit1.h"
+#include "WorkProgress.h"
+#include "common/Error.h"
+#include "session/FolderListing.h"
+
+namespace punctara {
+
+namespace {
+std::string LocalPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
+QString Shown(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+CountsRow PanelRow(const PictureRow& row) {
+  CountsRow panel;
+  panel.Name = Shown(row.Name);
+  panel.Visited = row.Visited;
+  if (row.Unreadable) {
+    panel.Kind = CountsRow::State::Unreadable;
+  } else if (!row.Known) {
+    panel.Kind = CountsRow::State::Pending;
+  } else if (row.Counts.Failed) {
+    panel.Kind = CountsRow::State::MarkersUnreadable;
+  } else {
+    panel.Kind = CountsRow::State::Counted;
+    panel.Counts = row.Counts.Counts;
+  }
+  return panel;
+}
+}  // namespace
+
+SessionControl::SessionControl(TForm1& form, Document& document, MessageSink& messages, const QString& title)
+    : QObject(&form),
+      form_(form),
+      document_(document),
+      messages_(messages),
+      title_(title),
+      self_(std::make_shared<SessionControl*>(this)) {
+  panel_ = new CountsPanel(&form);
+  panel_->hide();
+  form.addDockWidget(Qt::RightDockWidgetArea, panel_);
+  panel_->hide();
+  connect(panel_, &CountsPanel::PictureChosen, this,
+          [this](int row) { form_.RunCommand([this, row] { GoTo(static_cast<std::size_t>(row)); }); });
+  writeTimer_.setSingleShot(true);
+  connect(&writeTimer_, &QTimer::timeout, this, &SessionControl::WriteDue);
+  rescanTimer_.setInterval(kRescanMilliseconds);
+  connect(&rescanTimer_, &QTimer::timeout, this, &SessionControl::RescanAhead);
+  form.installEventFilter(this);
+  // Panel 0 follows the client area, which the panel narrows.
+  form.centralWidget()->installEventFilter(this);
+  document_.Subscribe(*this);
+}
+
+SessionControl::~SessionControl() {
+  document_.Unsubscribe(*this);
+  *self_ = nullptr;
+  writeTimer_.stop();
+  rescanTimer_.stop();
+  ahead_.Drop();
+  session_.reset();  // writes what waits
+}
+
+void SessionControl::Open(const QString& folder) {
+  // A new session is made before the running one goes, so a folder that
+  // cannot be opened leaves that one as it was.
+  auto writeReport = [self = std::weak_ptr<SessionControl*>(self_)](const std::string& failure) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, failure] {
+          if (const auto alive = self.lock(); alive && *alive && !failure.empty()) (*alive)->ShowNotice(Utf8(failure));
+        },
+        Qt::QueuedConnection);
+  };
+  const std::string path = LocalPath(folder);
+  // The folder open already: its lock is this window's own.
+  if (session_ && session_->Folder() == LocalPath(QFileInfo(folder).absoluteFilePath())) return;
+  if (session_) {
+    // The markers of the picture left are written before the folder changes.
+    session_->End();
+  }
+  auto next = std::make_unique<FolderSession>(document_, work_, path, writeReport);
+  writeTimer_.stop();
+  ahead_.Drop();
+  aheadPath_.clear();
+  session_.reset();
+  session_ = std::move(next);
+  ++opened_;
+  // Told after the session, which marks the markers to be written, so the
+  // write's timer finds them waiting.
+  document_.Unsubscribe(*this);
+  document_.Subscribe(*this);
+  // A folder's own names stand for it on every machine; a folder without
+  // names takes the ones the window shows.
+  if (session_->Names().AnyGiven())
+    form_.SetClassNames(session_->Names());
+  else
+    SetClassNames(form_.CurrentClassNames());
+  FillPanel();
+  if (!panelShownOnce_) {
+    // The panel takes its room beside the view rather than from it.
+    panelShownOnce_ = true;
+    form_.resize(form_.width() + panel_->PreferredWidth(), form_.height());
+  }
+  panel_->show();
+  form_.resizeDocks({panel_}, {panel_->PreferredWidth()}, Qt::Horizontal);
+  rescanTimer_.start();
+  // Said once in panel 0; the status bar's tooltip keeps the whole text
+  // while the session lasts, as panel 0 may be too narrow for it.
+  const QString notice = Utf8(session_->Notice());
+  form_.StatusBar->setToolTip(notice);
+  if (!notice.isEmpty()) ShowNotice(notice);
+  emit StateChanged();
+  ReadCounts();
+  // The panel shows before the first picture is read, so a folder of large
+  // pictures opens at once.
+  QTimer::singleShot(0, this, [this, opened = session_.get()] { ArriveFirst(opened); });
+}
+
+void SessionControl::ArriveFirst(const FolderSession* opened) {
+  bool ran = false;
+  form_.RunCommand([&] {
+    ran = true;
+    if (session_.get() == opened && !session_->Current()) Travel(session_->StartIndex(), Direction::Forward);
+  });
+  // Another command (a dialog) was under way: once it has ended.
+  if (!ran) QTimer::singleShot(50, this, [this, opened] { ArriveFirst(opened); });
+}
+
+void SessionControl::Close() {
+  if (!session_) return;
+  writeTimer_.stop();
+  rescanTimer_.stop();
+  ahead_.Drop();
+  aheadPath_.clear();
+  session_->End();
+  session_.reset();
+  // The folder's names leave with it: the user's own come back.
+  form_.SetClassNames(LoadClassNames());
+  panel_->Model().SetRows({});
+  panel_->hide();
+  form_.StatusBar->setToolTip(QString());
+  emit StateChanged();
+}
+
+void SessionControl::Finish() {
+  if (!session_) return;
+  writeTimer_.stop();
+  session_->End();
+}
+
+bool SessionControl::CanGoNext() const { return session_ && session_->NextIndex().has_value(); }
+bool SessionControl::CanGoPrevious() const { return session_ && session_->PreviousIndex().has_value(); }
+
+void SessionControl::Next() {
+  if (session_) Travel(session_->NextIndex(), Direction::Forward);
+}
+
+void SessionControl::Previous() {
+  if (session_) Travel(session_->PreviousIndex(), Direction::Backward);
+}
+
+void SessionControl::First() {
+  if (session_ && session_->Count() > 0) Travel(0, Direction::Forward);
+}
+
+void SessionControl::Last() {
+  if (session_ && session_->Count() > 0) Travel(session_->Count() - 1, Direction::Backward);
+}
+
+void SessionControl::GoTo(std::size_t index) {
+  if (session_ && index < session_->Count()) Travel(index, Direction::None);
+}
+
+void SessionControl::Travel(std::optional<std::size_t> target, Direction direction) {
+  while (target && session_) {
+    if (session_->Current() == target) return;
+    const std::string path = session_->PicturePath(*target);
+    std::optional<Picture> decoded;
+    if (path == aheadPath_) {
+      decoded = ahead_.Take(path);
+      aheadPath_.clear();
+    }
+    try {
+      // The read of a picture not decoded ahead shows its progress as Open image's does.
+      std::unique_ptr<WorkProgress> progress;
+      if (!decoded) progress = std::make_unique<WorkProgress>(&form_, title_, QStringLiteral("Open image file"));
+      session_->GoTo(*target, std::move(decoded), progress.get());
+      Arrived(direction);
+      return;
+    } catch (...) {
+      const std::exception_ptr failure = std::current_exception();
+      if (session_->Current() == target) {
+        // The picture is shown; its marker file could not be read.
+        Arrived(direction);
+        Report(failure);
+        return;
+      }
+      UpdateRow(*target);
+      Report(failure);
+      emit StateChanged();
+      // Past the picture that failed, in the direction of travel.
+      const std::size_t failed = *target;
+      target.reset();
+      if (direction == Direction::Forward) {
+        for (std::size_t i = failed + 1; i < session_->Count() && !target; ++i)
+          if (!session_->Rows()[i].Unreadable) target = i;
+      } else if (direction == Direction::Backward) {
+        for (std::size_t i = failed; i-- > 0 && !target;)
+          if (!session_->Rows()[i].Unreadable) target = i;
+      }
+    }
+  }
+}
+
+void SessionControl::Arrived(Direction direction) {
+  const std::size_t index = *session_->Current();
+  const QString fileName = Shown(session_->PicturePath(index));
+  form_.OpenPictureDialog.FileName = fileName;
+  // As after Open image: the picture starts at 100 %.
+  form_.ScrollBox1->SetZoom(Zoom());
+  form_.setWindowTitle(fileName + QStringLiteral(" - ") + title_);
+  // The rows before and after may have changed too (visited, the row left).
+  for (std::size_t i = 0; i < session_->Count(); ++i) {
+    const CountsRow& shown = panel_->Model().Rows()[i];
+    if (shown.Visited != session_->Rows()[i].Visited || i == index) UpdateRow(i);
+  }
+  panel_->ShowCurrent(static_cast<int>(index));
+  PrefetchAhead(direction == Direction::None ? Direction::Forward : direction);
+  emit StateChanged();
+}
+
+void SessionControl::PrefetchAhead(Direction direction) {
+  const std::optional<std::size_t> next =
+      direction == Direction::Backward ? session_->PreviousIndex() : session_->NextIndex();
+  if (!next) {
+    ahead_.Drop();
+    aheadPath_.clear();
+    return;
+  }
+  aheadPath_ = session_->PicturePath(*next);
+  ahead_.Prefetch(aheadPath_);
+}
+
+void SessionControl::FillPanel() {
+  std::vector<CountsRow> rows;
+  rows.reserve(session_->Count());
+  for (std::size_t i = 0; i < session_->Count(); ++i) rows.push_back(PanelRow(session_->Row(i)));
+  panel_->Model().SetRows(std::move(rows));
+  panel_->Model().SetClassNames(session_->Names());
+  if (const auto current = session_->Current()) panel_->ShowCurrent(static_cast<int>(*current));
+}
+
+void SessionControl::UpdateRow(std::size_t index) {
+  const CountsRow row = PanelRow(session_->Row(index));
+  CountsModel& model = panel_->Model();
+  const int at = static_cast<int>(index);
+  model.SetVisited(at, row.Visited);
+  model.SetCounts(at, row.Counts, row.Kind);
+}
+
+void SessionControl::DocumentChanged(const DocumentChange& change) {
+  if (!session_ || !session_->Current()) return;
+  if (change.CountersChanged()) {
+    ClassCounts counts{};
+    for (int c = 0; c < kClassCount; ++c)
+      counts[static_cast<std::size_t>(c)] = document_.Markers().Counter(static_cast<MarkerClass>(c));
+    panel_->Model().SetCounts(static_cast<int>(*session_->Current()), counts);
+  }
+  if (change.MarkersChanged()) ScheduleWrite();
+}
+
+void SessionControl::ScheduleWrite() {
+  if (writeTimer_.isActive() || !session_) return;
+  const auto due = session_->DueIn(MarkerKeeper::Clock::now());
+  if (!due) return;
+  writeTimer_.start(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*due).count()));
+}
+
+void SessionControl::WriteDue() {
+  if (!session_) return;
+  session_->WriteDue(MarkerKeeper::Clock::now());
+  ScheduleWrite();
+}
+
+void SessionControl::ReadCounts() {
+  session_->ReadCountsAhead(
+      [self = std::weak_ptr<SessionControl*>(self_)](std::shared_ptr<const FolderCountsResult> result) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, result] {
+              const auto alive = self.lock();
+              if (!alive || !*alive) return;
+              SessionControl& control = **alive;
+              if (control.session_ && control.session_->TakeCounts(*result)) control.FillPanel();
+            },
+            Qt::QueuedConnection);
+      });
+}
+
+void SessionControl::Rescan() {
+  if (session_) Listed(session_->Rescan());
+}
+
+void SessionControl::RescanAhead() {
+  if (!session_ || listing_) return;
+  listing_ = true;
+  work_.Post(WorkPriority::Ahead, [self = std::weak_ptr<SessionControl*>(self_), folder = session_->Folder(),
+                                   opened = opened_](const WorkTicket&) {
+    std::optional<std::vector<std::string>> listing;
+    try {
+      listing = ListFolderPictures(folder);
+    } catch (...) {
+      // A folder that cannot be read now changes nothing.
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, opened, listing = std::move(listing)]() mutable {
+          const auto alive = self.lock();
+          if (!alive || !*alive) return;
+          SessionControl& control = **alive;
+          control.listing_ = false;
+          // A listing for a session since closed is dropped.
+          if (!listing || !control.session_ || control.opened_ != opened) return;
+          control.form_.RunCommand([&] { control.Listed(control.session_->ApplyListing(std::move(*listing))); });
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void SessionControl::Listed(const RescanResult& found) {
+  if (!found.Changed()) return;
+  FillPanel();
+  ReadCounts();
+  emit StateChanged();
+}
+
+void SessionControl::SetClassNames(const ClassNames& names) {
+  if (!session_ || session_->Names() == names) return;
+  session_->SetNames(names);
+  panel_->Model().SetClassNames(names);
+}
+
+void SessionControl::ExportCounts(const QString& path) const {
+  if (session_) session_->ExportCounts(LocalPath(path));
+}
+
+void SessionControl::ExportPoints(const QString& path) const {
+  if (session_) session_->ExportPoints(LocalPath(path));
+}
+
+void SessionControl::Report(const std::exception_ptr& failure) {
+  if (const auto message = FailureMessage(failure)) messages_.ShowError(title_, QString::fromStdString(*message));
+}
+
+void SessionControl::ShowNotice(const QString& text) { form_.StatusBar->SetPanelText(0, text); }
+
+bool SessionControl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == form_.centralWidget() && event->type() == QEvent::Resize) form_.FormResize();
+  // Coming back to the window, the folder may have changed meanwhile.
+  if (watched == &form_ && event->type() == QEvent::WindowActivate && session_)
+    QMetaObject::invokeMethod(this, &SessionControl::RescanAhead, Qt::QueuedConnection);
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace punctara
