@@ -1,0 +1,57 @@
+// The display mapping made into a lookup table over the 8-bit picture's
+// bytes, applied where the picture is painted (only the visible part) and
+// to the copy Save image writes, so what is saved is what was shown.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "image/Bitmap.h"
+#include "image/DisplayMapping.h"
+#include "image/MarkerRaster.h"
+
+namespace punctara {
+
+// What an 8-bit picture byte stands for in the picture's own units.
+struct DisplayUnits {
+  // 8-bit pictures: a byte is its own value.
+  static DisplayUnits Bytes() { return {}; }
+  // A 16-bit picture shown through the stretch of `low` to 0 and `high` to
+  // 255: a byte stands for the middle of the values the stretch gives it.
+  static DisplayUnits Stretched(std::uint16_t low, std::uint16_t high) { return {true, low, high}; }
+
+  bool Deep = false;
+  std::uint16_t Low = 0;
+  std::uint16_t High = 0;
+  // The largest value in these units: 255 or 65535.
+  std::uint32_t Largest() const { return Deep ? 65535 : 255; }
+  // The value a byte of the picture stands for.
+  std::uint32_t ValueOf(std::uint8_t byte) const;
+};
+
+// The shown byte of a value in the picture's units: 0 at or below the black
+// point, 255 at or above the white point, and between them
+// 255 * t ^ (1 / gamma), t rising linearly from black to white.
+std::uint8_t ShownLevel(std::uint32_t value, const DisplayLevels& levels);
+
+class DisplayTable {
+ public:
+  DisplayTable(const DisplayLevels& levels, DisplayUnits units);
+
+  // What a picture byte becomes.
+  std::uint8_t operator[](std::uint8_t byte) const { return table_[byte]; }
+  DisplayChannel Channel() const { return channel_; }
+
+  // Maps the 4-byte pixels (blue, green, red, opaque) of frame columns
+  // [x0, x1) and rows [y0, y1).
+  void ApplyToFrame(const RasterTarget& frame, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+                    std::int32_t y1) const;
+  // Maps every pixel of a 24- or 32-bit bitmap (which then holds its own pixels).
+  void ApplyToBitmap(Bitmap& bitmap) const;
+
+ private:
+  std::array<std::uint8_t, 256> table_{};
+  DisplayChannel channel_ = DisplayChannel::All;
+};
+
+}  // namespace punctara
