@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image/DisplayMapping.h"
 #include "image/MarkerLook.h"
 #include "model/MarkerTable.h"
 
@@ -26,6 +27,7 @@ struct BatchArguments {
   std::int32_t Size = 20;
   std::vector<std::string> CountFiles;  // count
   MarkerLook Look;                      // render
+  DisplayMapping Display;               // render
 };
 
 // A command line that names no valid command: the usage is shown, exit 2.

@@ -8,10 +8,6 @@ namespace punctara {
 
 namespace {
 
-// The settings live beside the program's other per-user folders, which are all
-// named "punctara".
-QSettings OpenSettings() { return QSettings(QStringLiteral("punctara"), QStringLiteral("punctara")); }
-
 const QString kStyleKey = QStringLiteral("View/MarkerStyle");
 const QString kColoursKey = QStringLiteral("View/ClassColours");
 
@@ -21,8 +17,12 @@ QString NameText(std::string_view name) {
 
 }  // namespace
 
+// The settings live beside the program's other per-user folders, which are all
+// named "punctara".
+QSettings OpenUserSettings() { return QSettings(QStringLiteral("punctara"), QStringLiteral("punctara")); }
+
 MarkerLook LoadMarkerLook() {
-  const QSettings settings = OpenSettings();
+  const QSettings settings = OpenUserSettings();
   MarkerLook look;
   const QByteArray style = settings.value(kStyleKey).toString().toLatin1();
   const QByteArray colours = settings.value(kColoursKey).toString().toLatin1();
@@ -34,7 +34,7 @@ MarkerLook LoadMarkerLook() {
 }
 
 void StoreMarkerLook(const MarkerLook& look) {
-  QSettings settings = OpenSettings();
+  QSettings settings = OpenUserSettings();
   settings.setValue(kStyleKey, NameText(NameOf(look.Style)));
   settings.setValue(kColoursKey, NameText(NameOf(look.Colours)));
 }

@@ -4,9 +4,14 @@
 // and a value the program does not know reads as the standard one.
 #pragma once
 
+#include <QSettings>
+
 #include "image/MarkerLook.h"
 
 namespace punctara {
+
+// The user's settings file, which the window's other kept choices share.
+QSettings OpenUserSettings();
 
 MarkerLook LoadMarkerLook();
 void StoreMarkerLook(const MarkerLook& look);

@@ -30,6 +30,7 @@ class QToolButton;
 
 namespace punctara {
 
+class DisplayWindow;
 class MessageSink;
 class PanelStatusBar;
 class RecoverySchedule;
@@ -85,6 +86,9 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   QAction* ViewColoursStandardItem = nullptr;
   QAction* ViewColoursSafeItem = nullptr;
   QAction* ViewShowMarkersItem = nullptr;
+  QAction* ViewAdjustDisplayItem = nullptr;
+  // The Adjust display tool window, made the first time it is asked for.
+  DisplayWindow* DisplayWindow1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* HelpAboutItem = nullptr;
   QLabel* Label1 = nullptr;
@@ -136,6 +140,7 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void ViewActualSizeExecute();
   void ViewFitExecute();
   void ViewShowMarkersExecute();
+  void ViewAdjustDisplayExecute();
 
   // What Open image, Open mask bitmap and Import markers do with the chosen
   // name. The dialog handlers call them, and so do the command line and a

@@ -121,7 +121,8 @@ TEST_F(ZoomNavigationTest, ViewMenuStandsBeforeHelpWithItsEntriesShortcutsAndHin
       {form->ViewActualSizeItem, "&Actual size", "Ctrl+0", "Show the picture at its actual size"},
       {form->ViewFitItem, "&Fit to window", "Ctrl+9", "Fit the whole picture into the window"},
   };
-  ASSERT_EQ(form->View1->actions().size(), 8);  // the marker choices follow the zoom entries (MarkerViewTest)
+  // The marker choices and Adjust display follow the zoom entries (MarkerViewTest).
+  ASSERT_EQ(form->View1->actions().size(), 10);
   form->View1->popup(form->mapToGlobal(QPoint(40, 10)));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form->View1));
   EXPECT_EQ(Panel(0), QStringLiteral("View related commands"));
