@@ -12,7 +12,8 @@ command -v jq >/dev/null || { echo "missing jq" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# program, benchmark name up to its arguments, what is judged (cpu_time or a
+# program, benchmark name up to its arguments, what is judged (cpu_time,
+# real_time for benchmarks that time only the part the user waits for, or a
 # counter), the limit in the benchmark's unit, and the unit.
 goals=(
   "bench_textio BM_ExportFullTable cpu_time 30 ms"
@@ -24,6 +25,15 @@ goals=(
   "bench_window_commands BM_WindowDragMove cpu_time 100 us"
   "bench_window_commands BM_WindowRepaint/packed:0 cpu_time 8 ms"
   "bench_window_commands BM_WindowRepaint/packed:1 cpu_time 8 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:13 real_time 8 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:100 real_time 8 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:400 real_time 8 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:3200 real_time 8 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:13 ratio 1.2 x"
+  "bench_ui_display BM_DisplayRepaint/percent:100 ratio 1.2 x"
+  "bench_ui_display BM_DisplayRepaint/percent:400 ratio 1.2 x"
+  "bench_ui_display BM_DisplayRepaint/percent:3200 ratio 1.2 x"
+  "bench_ui_display BM_WindowAuto real_time 50 ms"
 )
 
 for program in $(printf '%s\n' "${goals[@]}" | cut -d' ' -f1 | uniq); do

@@ -2,7 +2,9 @@
 #include "image/DisplayTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace punctara {
 
@@ -49,7 +51,42 @@ std::uint8_t ShownLevel(std::uint32_t value, const DisplayLevels& levels) {
 }
 
 DisplayTable::DisplayTable(const DisplayLevels& levels, DisplayUnits units) : channel_(levels.Channel) {
-  for (std::uint32_t b = 0; b < 256; ++b) table_[b] = ShownLevel(units.ValueOf(static_cast<std::uint8_t>(b)), levels);
+  for (std::uint32_t b = 0; b < 256; ++b) {
+    const std::uint32_t shown = ShownLevel(units.ValueOf(static_cast<std::uint8_t>(b)), levels);
+    table_[b] = static_cast<std::uint8_t>(shown);
+    shifted_[0][b] = shown;
+    shifted_[1][b] = shown << 8;
+    shifted_[2][b] = shown << 16;
+    grey_[b] = shown | shown << 8 | shown << 16;
+  }
+}
+
+void DisplayTable::MapScreenRow(std::uint8_t* p, std::size_t count) const {
+  if constexpr (std::endian::native != std::endian::little) {
+    MapRow<4>(p, count, table_, channel_);
+    return;
+  }
+  // Whole 4-byte pixels through three tables that hold the shifted results:
+  // one load and one store a pixel instead of three of each.
+  const std::uint32_t* t0 = shifted_[0].data();
+  const std::uint32_t* t1 = shifted_[1].data();
+  const std::uint32_t* t2 = shifted_[2].data();
+  if (channel_ == DisplayChannel::All) {
+    for (std::uint8_t* const end = p + count * 4; p != end; p += 4) {
+      std::uint32_t v;
+      std::memcpy(&v, p, 4);
+      v = t0[v & 0xFF] | t1[(v >> 8) & 0xFF] | t2[(v >> 16) & 0xFF] | (v & 0xFF000000u);
+      std::memcpy(p, &v, 4);
+    }
+    return;
+  }
+  const int shift = channel_ == DisplayChannel::Red ? 16 : channel_ == DisplayChannel::Green ? 8 : 0;
+  for (std::uint8_t* const end = p + count * 4; p != end; p += 4) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    v = grey_[(v >> shift) & 0xFF] | (v & 0xFF000000u);
+    std::memcpy(p, &v, 4);
+  }
 }
 
 void DisplayTable::ApplyToFrame(const RasterTarget& frame, std::int32_t x0, std::int32_t x1, std::int32_t y0,
@@ -61,8 +98,7 @@ void DisplayTable::ApplyToFrame(const RasterTarget& frame, std::int32_t x0, std:
   y1 = std::clamp(y1, 0, frame.Height);
   if (x0 >= x1) return;
   for (std::int32_t y = y0; y < y1; ++y)
-    MapRow<4>(frame.Pixels + y * frame.Stride + std::ptrdiff_t{x0} * 4, static_cast<std::size_t>(x1 - x0), table_,
-              channel_);
+    MapScreenRow(frame.Pixels + y * frame.Stride + std::ptrdiff_t{x0} * 4, static_cast<std::size_t>(x1 - x0));
 }
 
 void DisplayTable::ApplyToBitmap(Bitmap& bitmap) const {

@@ -50,7 +50,12 @@ class DisplayTable {
   void ApplyToBitmap(Bitmap& bitmap) const;
 
  private:
+  // One screen row of 4-byte pixels.
+  void MapScreenRow(std::uint8_t* pixels, std::size_t count) const;
+
   std::array<std::uint8_t, 256> table_{};
+  std::array<std::array<std::uint32_t, 256>, 3> shifted_{};  // blue, green and red bytes' results in place
+  std::array<std::uint32_t, 256> grey_{};                    // a result in all three bytes
   DisplayChannel channel_ = DisplayChannel::All;
 };
 

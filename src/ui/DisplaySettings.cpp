@@ -13,9 +13,7 @@ const QString kMappingKey = QStringLiteral("Display/Mapping");
 const QString kChannelKey = QStringLiteral("Display/Channel");
 const QString kKeptKey = QStringLiteral("Display/KeepForEveryPicture");
 
-std::string_view ViewOf(const QByteArray& bytes) {
-  return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
+std::string_view ViewOf(const QByteArray& bytes) { return {bytes.constData(), static_cast<std::size_t>(bytes.size())}; }
 
 }  // namespace
 

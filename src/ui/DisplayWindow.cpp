@@ -71,7 +71,8 @@ DisplayWindow::DisplayWindow(Document& document, CommandRunner runner, QWidget* 
   buttons->addWidget(ResetButton);
   layout->addLayout(buttons);
   KeepBox = new QCheckBox(QStringLiteral("Keep for every picture"), this);
-  KeepBox->setToolTip(QStringLiteral("Show every picture opened with these settings, as for a folder of alike pictures"));
+  KeepBox->setToolTip(
+      QStringLiteral("Show every picture opened with these settings, as for a folder of alike pictures"));
   layout->addWidget(KeepBox);
 
   const auto points = [this] {
