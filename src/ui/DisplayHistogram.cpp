@@ -48,8 +48,11 @@ int DisplayHistogram::XOf(std::uint32_t value) const {
 void DisplayHistogram::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor(250, 250, 250));
-  const int w = width(), h = height();
-  if (!counts_.empty() && w > 0) {
+  // Bars above, the two points' marks in a strip of their own below, so that a
+  // point never hides the counts at its value.
+  constexpr int kMarkStrip = 9;
+  const int w = width(), h = height() - kMarkStrip;
+  if (!counts_.empty() && w > 0 && h > 2) {
     // Each column sums the values it covers.
     std::vector<std::uint64_t> columns(static_cast<std::size_t>(w), 0);
     const double perColumn = (static_cast<double>(to_) - from_ + 1) / w;
@@ -59,7 +62,7 @@ void DisplayHistogram::paintEvent(QPaintEvent*) {
     }
     const std::uint64_t most = *std::max_element(columns.begin(), columns.end());
     const double scale = most > 0 ? (h - 2) / std::log1p(static_cast<double>(most)) : 0.0;
-    painter.setPen(QColor(110, 110, 110));
+    painter.setPen(QColor(90, 90, 90));
     for (int x = 0; x < w; ++x) {
       const std::uint64_t c = columns[static_cast<std::size_t>(x)];
       if (c == 0) continue;
@@ -67,13 +70,22 @@ void DisplayHistogram::paintEvent(QPaintEvent*) {
       painter.drawLine(x, h - 1, x, h - bar);
     }
   }
-  // The black point in black, the white point in orange so it shows on the pale ground.
-  painter.setPen(QPen(Qt::black, 2));
-  painter.drawLine(XOf(black_), 0, XOf(black_), h);
-  painter.setPen(QPen(QColor(230, 120, 0), 2));
-  painter.drawLine(XOf(white_), 0, XOf(white_), h);
+  // The black point in black, the white point in orange, each a thin dotted
+  // line over the bars and a triangle below them.
+  const auto mark = [&](std::uint32_t value, const QColor& colour) {
+    const int x = XOf(value);
+    painter.setPen(QPen(colour, 1, Qt::DotLine));
+    painter.drawLine(x, 0, x, h);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const QPoint triangle[] = {{x, h + 1}, {x - 5, height() - 1}, {x + 5, height() - 1}};
+    painter.drawPolygon(triangle, 3);
+  };
+  mark(black_, Qt::black);
+  mark(white_, QColor(230, 120, 0));
+  painter.setBrush(Qt::NoBrush);
   painter.setPen(QColor(160, 160, 160));
-  painter.drawRect(0, 0, w - 1, h - 1);
+  painter.drawRect(0, 0, w - 1, height() - 1);
 }
 
 }  // namespace punctara

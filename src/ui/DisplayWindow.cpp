@@ -51,6 +51,10 @@ DisplayWindow::DisplayWindow(Document& document, CommandRunner runner, QWidget* 
   GammaField->setRange(DisplayMapping::kLeastGamma, DisplayMapping::kGreatestGamma);
   GammaField->setDecimals(2);
   GammaField->setSingleStep(0.05);
+  // A typed number applies when it is complete (Enter, or leaving the
+  // field), not at each digit, which would push the other point around.
+  for (QAbstractSpinBox* field : std::initializer_list<QAbstractSpinBox*>{BlackField, WhiteField, GammaField})
+    field->setKeyboardTracking(false);
   row(0, QStringLiteral("Black point"), BlackSlider, BlackField);
   row(1, QStringLiteral("White point"), WhiteSlider, WhiteField);
   row(2, QStringLiteral("Gamma"), GammaSlider, GammaField);
