@@ -60,7 +60,7 @@ void Document::RefreshDisplay() {
   deepShown_ = picture_.Deep() != nullptr;
   table_.reset();
   if (display_.IsIdentity()) return;
-  table_.emplace(ShownLevels(), Units());
+  table_.emplace(ShownLevels(), Units(), picture_.Deep());
 }
 
 }  // namespace punctara

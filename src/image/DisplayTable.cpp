@@ -61,6 +61,85 @@ DisplayTable::DisplayTable(const DisplayLevels& levels, DisplayUnits units) : ch
   }
 }
 
+DisplayTable::DisplayTable(const DisplayLevels& levels, DisplayUnits units, const DeepSamples* deep)
+    : DisplayTable(levels, units) {
+  if (deep == nullptr || deep->IsEmpty()) return;
+  deep_ = deep;
+  deepTable_.resize(65536);
+  // Only the values between the points take a power (ShownLevel), so a table
+  // is made quickly enough to follow a slider.
+  for (std::uint32_t v = 0; v < 65536; ++v) deepTable_[v] = ShownLevel(v, levels);
+}
+
+template <class ColumnOf, class RowOf>
+void DisplayTable::MapDeep(const RasterTarget& frame, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+                           std::int32_t y1, ColumnOf columnOf, RowOf rowOf) const {
+  const std::uint8_t* t = deepTable_.data();
+  const DeepSamples& d = *deep_;
+  const bool plain = d.Turn == Orientation::TopLeft;
+  const int channels = d.Channels;
+  // Red, green and blue samples, stored order; the frame holds blue first.
+  const int pick = channel_ == DisplayChannel::All ? -1 : static_cast<int>(channel_) - 1;
+  for (std::int32_t y = y0; y < y1; ++y) {
+    const std::int64_t iy = rowOf(y);
+    std::uint8_t* out = frame.Pixels + y * frame.Stride;
+    const std::uint16_t* row = plain ? d.Samples.get() + static_cast<std::size_t>(iy) *
+                                                             static_cast<std::size_t>(d.StoredWidth) *
+                                                             static_cast<std::size_t>(channels)
+                                     : nullptr;
+    for (std::int32_t x = x0; x < x1; ++x) {
+      const std::int64_t ix = columnOf(x);
+      std::uint16_t rgb[3];
+      if (plain) {
+        const std::uint16_t* p = row + static_cast<std::size_t>(ix) * static_cast<std::size_t>(channels);
+        rgb[0] = p[0];
+        rgb[1] = channels == 3 ? p[1] : p[0];
+        rgb[2] = channels == 3 ? p[2] : p[0];
+      } else {
+        d.At(ix, iy, rgb);
+      }
+      std::uint8_t* px = out + std::ptrdiff_t{x} * 4;
+      if (pick < 0) {
+        px[0] = t[rgb[2]];
+        px[1] = t[rgb[1]];
+        px[2] = t[rgb[0]];
+      } else {
+        px[0] = px[1] = px[2] = t[rgb[pick]];
+      }
+    }
+  }
+}
+
+void DisplayTable::ApplyAtActualSize(const RasterTarget& frame, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+                                     std::int32_t y1, std::int64_t originX, std::int64_t originY) const {
+  if (deep_ == nullptr) return ApplyToFrame(frame, x0, x1, y0, y1);
+  if (frame.Pixels == nullptr || frame.BytesPerPixel != 4) return;
+  x0 = std::clamp(x0, 0, frame.Width);
+  x1 = std::clamp(x1, 0, frame.Width);
+  y0 = std::clamp(y0, 0, frame.Height);
+  y1 = std::clamp(y1, 0, frame.Height);
+  if (x0 >= x1) return;
+  MapDeep(
+      frame, x0, x1, y0, y1, [originX](std::int32_t x) { return x - originX; },
+      [originY](std::int32_t y) { return y - originY; });
+}
+
+void DisplayTable::ApplyZoomed(const RasterTarget& frame, const ZoomAxis& columns, const ZoomAxis& rows,
+                               std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) const {
+  // Below 100 % each screen pixel is an average of several picture pixels.
+  if (deep_ == nullptr || columns.Scale().Numerator() < columns.Scale().Denominator())
+    return ApplyToFrame(frame, x0, x1, y0, y1);
+  if (frame.Pixels == nullptr || frame.BytesPerPixel != 4) return;
+  x0 = std::clamp(x0, 0, std::min(frame.Width, columns.Extent()));
+  x1 = std::clamp(x1, 0, std::min(frame.Width, columns.Extent()));
+  y0 = std::clamp(y0, 0, std::min(frame.Height, rows.Extent()));
+  y1 = std::clamp(y1, 0, std::min(frame.Height, rows.Extent()));
+  if (x0 >= x1) return;
+  MapDeep(
+      frame, x0, x1, y0, y1, [&columns](std::int32_t x) { return columns.ImageAt(x); },
+      [&rows](std::int32_t y) { return rows.ImageAt(y); });
+}
+
 void DisplayTable::MapScreenRow(std::uint8_t* p, std::size_t count) const {
   if constexpr (std::endian::native != std::endian::little) {
     MapRow<4>(p, count, table_, channel_);
@@ -104,6 +183,26 @@ void DisplayTable::ApplyToFrame(const RasterTarget& frame, std::int32_t x0, std:
 void DisplayTable::ApplyToBitmap(Bitmap& bitmap) const {
   const int bits = bitmap.BitsPerPixel();
   if (bitmap.IsEmpty() || (bits != 24 && bits != 32)) return;
+  if (deep_ != nullptr && deep_->Contains(bitmap.Width() - 1, bitmap.Height() - 1)) {
+    const std::uint8_t* t = deepTable_.data();
+    const int pick = channel_ == DisplayChannel::All ? -1 : static_cast<int>(channel_) - 1;
+    const std::size_t step = bits == 24 ? 3 : 4;
+    for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+      std::uint8_t* p = bitmap.MutableRow(y);
+      for (std::int32_t x = 0; x < bitmap.Width(); ++x, p += step) {
+        std::uint16_t rgb[3];
+        deep_->At(x, y, rgb);
+        if (pick < 0) {
+          p[0] = t[rgb[2]];
+          p[1] = t[rgb[1]];
+          p[2] = t[rgb[0]];
+        } else {
+          p[0] = p[1] = p[2] = t[rgb[pick]];
+        }
+      }
+    }
+    return;
+  }
   for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
     std::uint8_t* row = bitmap.MutableRow(y);
     if (bits == 24) {

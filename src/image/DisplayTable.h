@@ -1,14 +1,20 @@
-// The display mapping made into a lookup table over the 8-bit picture's
-// bytes, applied where the picture is painted (only the visible part) and
-// to the copy Save image writes, so what is saved is what was shown.
+// The display mapping made into lookup tables, applied where the picture is
+// painted (only the visible part) and to the copy Save image writes, so what
+// is saved is what was shown. A picture read from a 16-bit file is mapped
+// from its stored samples wherever each screen pixel shows one picture pixel
+// (100 % and above, and Save image); views below 100 % show averages of the
+// 8-bit picture's pixels and map those through the 8-bit table.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "image/Bitmap.h"
+#include "image/DeepSamples.h"
 #include "image/DisplayMapping.h"
 #include "image/MarkerRaster.h"
+#include "image/Zoom.h"
 
 namespace punctara {
 
@@ -37,6 +43,9 @@ std::uint8_t ShownLevel(std::uint32_t value, const DisplayLevels& levels);
 class DisplayTable {
  public:
   DisplayTable(const DisplayLevels& levels, DisplayUnits units);
+  // For a picture that shows `deep` (which must outlive the table) through
+  // `units`.
+  DisplayTable(const DisplayLevels& levels, DisplayUnits units, const DeepSamples* deep);
 
   // What a picture byte becomes.
   std::uint8_t operator[](std::uint8_t byte) const { return table_[byte]; }
@@ -46,8 +55,17 @@ class DisplayTable {
   // [x0, x1) and rows [y0, y1).
   void ApplyToFrame(const RasterTarget& frame, std::int32_t x0, std::int32_t x1, std::int32_t y0,
                     std::int32_t y1) const;
-  // Maps every pixel of a 24- or 32-bit bitmap (which then holds its own pixels).
+  // Maps every pixel of a 24- or 32-bit bitmap (which then holds its own
+  // pixels): the picture's bitmap, which shows the 16-bit samples when the
+  // table has them.
   void ApplyToBitmap(Bitmap& bitmap) const;
+  // The picture painted unscaled with its top-left corner at frame point
+  // (originX, originY), in frame columns [x0, x1) and rows [y0, y1).
+  void ApplyAtActualSize(const RasterTarget& frame, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+                         std::int64_t originX, std::int64_t originY) const;
+  // The picture painted through the two axes of a zoomed view.
+  void ApplyZoomed(const RasterTarget& frame, const ZoomAxis& columns, const ZoomAxis& rows, std::int32_t x0,
+                   std::int32_t x1, std::int32_t y0, std::int32_t y1) const;
 
  private:
   // One screen row of 4-byte pixels.
@@ -56,6 +74,13 @@ class DisplayTable {
   std::array<std::uint8_t, 256> table_{};
   std::array<std::array<std::uint32_t, 256>, 3> shifted_{};  // blue, green and red bytes' results in place
   std::array<std::uint32_t, 256> grey_{};                    // a result in all three bytes
+  // For 16-bit samples: every value's shown byte, and the samples.
+  const DeepSamples* deep_ = nullptr;
+  std::vector<std::uint8_t> deepTable_;
+  // Frame pixels from the samples of picture pixels (column, row) given per frame pixel.
+  template <class ColumnOf, class RowOf>
+  void MapDeep(const RasterTarget& frame, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
+               ColumnOf columnOf, RowOf rowOf) const;
   DisplayChannel channel_ = DisplayChannel::All;
 };
 

@@ -81,9 +81,10 @@ void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<cons
   }
   if (shown != nullptr && drawable) {
     const std::int64_t height = frame.Height;
-    shown->ApplyToFrame(frame, static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x1),
-                        static_cast<std::int32_t>(std::clamp<std::int64_t>(originY, 0, height)),
-                        static_cast<std::int32_t>(std::clamp<std::int64_t>(originY + picture.Height(), 0, height)));
+    shown->ApplyAtActualSize(frame, static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x1),
+                             static_cast<std::int32_t>(std::clamp<std::int64_t>(originY, 0, height)),
+                             static_cast<std::int32_t>(std::clamp<std::int64_t>(originY + picture.Height(), 0, height)),
+                             originX, originY);
   }
 
   raster.DrawAll(

@@ -13,10 +13,10 @@ void ZoomedView::Render(const RasterTarget& frame, const Bitmap& picture, std::s
   const ZoomAxis rows(zoom, scrollY, frame.Height);
   picture_.Draw(frame, picture, copies_, zoom, scrollX, scrollY, columns, rows, ScreenPixelOf(background));
   if (shown != nullptr && !picture.IsEmpty()) {
-    shown->ApplyToFrame(frame, static_cast<std::int32_t>(columns.ViewStart(0)),
-                        static_cast<std::int32_t>(columns.ViewStart(picture.Width())),
-                        static_cast<std::int32_t>(rows.ViewStart(0)),
-                        static_cast<std::int32_t>(rows.ViewStart(picture.Height())));
+    shown->ApplyZoomed(frame, columns, rows, static_cast<std::int32_t>(columns.ViewStart(0)),
+                       static_cast<std::int32_t>(columns.ViewStart(picture.Width())),
+                       static_cast<std::int32_t>(rows.ViewStart(0)),
+                       static_cast<std::int32_t>(rows.ViewStart(picture.Height())));
   }
   constexpr std::uint8_t kOpaque = 0xFF;
   raster.DrawAllZoomed(

@@ -40,7 +40,8 @@ struct Pictures {
       }
     p.Assign(std::move(b));
     SaveImageFile(colour, p, {});
-    test::TiffPage t{.Width = 60, .Height = 40, .Bits = 16, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK};
+    test::TiffPage t{
+        .Width = 60, .Height = 40, .Bits = 16, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK};
     t.Samples.assign(60 * 40, 100);
     for (std::uint32_t y = 20; y < 30; ++y)
       for (std::uint32_t x = 20; x < 30; ++x) t.Samples[y * 60 + x] = 1000;
@@ -93,6 +94,22 @@ TEST(DocumentDisplay, SaveImageBurnsTheMarkersIntoTheMappedPicture) {
   EXPECT_EQ(saved.PixelColour(40, 30), 0x0000FFu);
   // The picture shown is not changed by saving.
   EXPECT_EQ(doc.Image1Picture().Peek().PixelColour(0, 0), picture.PixelColour(0, 0));
+}
+
+TEST(DocumentDisplay, ASixteenBitPictureIsSavedFromItsStoredSamples) {
+  Pictures files;
+  Document doc;
+  doc.OpenImage(files.deep);
+  // Points beyond the read stretch (100..1000) reach values it held at white.
+  doc.SetDisplay(DisplayMapping::Fixed(0, 65535));
+  const std::string out = files.folder / "wide.bmp";
+  doc.SaveImage(out);
+  const Bitmap saved = ReadBmpFile(out);
+  EXPECT_EQ(saved.PixelColour(4, 3), 0xFFFFFFu);    // the hot pixel, white only now
+  EXPECT_EQ(saved.PixelColour(25, 25), 0x040404u);  // 1000 of 65535
+  EXPECT_EQ(saved.PixelColour(0, 0), 0x000000u);    // 100 of 65535
+  EXPECT_EQ(doc.Image1Picture().Peek().PixelColour(4, 3), 0xFFFFFFu);
+  EXPECT_EQ(doc.Image1Picture().Peek().PixelColour(25, 25), 0xFFFFFFu);  // the picture itself stays
 }
 
 TEST(DocumentDisplay, PointsComeToThePicturesOwnUnits) {

@@ -112,7 +112,8 @@ TEST(DeepSamplesTest, ColourSamplesAreKeptRedGreenBlueThroughTheFilesTurn) {
 TEST(DeepSamplesTest, OpeningKeepsTheSamplesAndAMaskOrAnEightBitPictureDropsThem) {
   test::ScratchFolder folder;
   const std::string deepFile = folder / "cells.tif";
-  test::TiffPage tiff{.Width = 60, .Height = 40, .Bits = 16, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK};
+  test::TiffPage tiff{
+      .Width = 60, .Height = 40, .Bits = 16, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK};
   tiff.Samples = DimCells(60, 40);
   test::WriteBytes(deepFile, test::EncodeTiff({tiff}));
   tiff.Bits = 8;

@@ -85,12 +85,12 @@ TEST(DisplayMappingTest, ShownLevelFollowsBlackWhiteAndGamma) {
     std::uint8_t shown;
   };
   const Case cases[] = {
-      {{0, 255, 1.0}, 0, 0},          {{0, 255, 1.0}, 77, 77},        {{0, 255, 1.0}, 255, 255},
-      {{50, 150, 1.0}, 49, 0},        {{50, 150, 1.0}, 50, 0},        {{50, 150, 1.0}, 100, 128},
-      {{50, 150, 1.0}, 150, 255},     {{50, 150, 1.0}, 200, 255},     {{0, 100, 2.0}, 25, 128},
-      {{0, 100, 0.5}, 50, 64},        {{0, 100, 2.0}, 0, 0},          {{0, 100, 2.0}, 100, 255},
-      {{100, 1000, 1.0}, 1000, 255},  {{100, 1000, 1.0}, 550, 128},   {{100, 1000, 1.0}, 65535, 255},
-      {{255, 255, 1.0}, 254, 0},      {{255, 255, 1.0}, 255, 255},
+      {{0, 255, 1.0}, 0, 0},         {{0, 255, 1.0}, 77, 77},      {{0, 255, 1.0}, 255, 255},
+      {{50, 150, 1.0}, 49, 0},       {{50, 150, 1.0}, 50, 0},      {{50, 150, 1.0}, 100, 128},
+      {{50, 150, 1.0}, 150, 255},    {{50, 150, 1.0}, 200, 255},   {{0, 100, 2.0}, 25, 128},
+      {{0, 100, 0.5}, 50, 64},       {{0, 100, 2.0}, 0, 0},        {{0, 100, 2.0}, 100, 255},
+      {{100, 1000, 1.0}, 1000, 255}, {{100, 1000, 1.0}, 550, 128}, {{100, 1000, 1.0}, 65535, 255},
+      {{255, 255, 1.0}, 254, 0},     {{255, 255, 1.0}, 255, 255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.levels.Black) + ".." + std::to_string(c.levels.White) + " g" +
@@ -205,7 +205,7 @@ TEST(DisplayMappingTest, HistogramsCountEachChannel) {
   EXPECT_EQ(deep.Quantiles(DisplayChannel::Blue), (SamplePoints{3, 6}));
 
   Bitmap bitmap = Bitmap::Filled(3, 2, 32, 0x30201);  // red 1, green 2, blue 3
-  bitmap.MutableRow(1)[2] = 200;                       // one red of 200
+  bitmap.MutableRow(1)[2] = 200;                      // one red of 200
   const SampleHistogram bytes = SampleHistogram::OfBitmap(bitmap);
   EXPECT_EQ(bytes.Levels(), 256u);
   EXPECT_EQ(bytes.Shown(DisplayChannel::Red)[1], 5u);

@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -33,7 +34,8 @@ class DisplayWindowTest : public ::testing::Test {
   void SetUp() override {
     test::EnsureQApp();
     StoreDisplayChoice({});
-    test::TiffPage t{.Width = 60, .Height = 40, .Bits = 16, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK};
+    test::TiffPage t{
+        .Width = 60, .Height = 40, .Bits = 16, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK};
     t.Samples.assign(60 * 40, 100);
     for (std::uint32_t y = 20; y < 30; ++y)
       for (std::uint32_t x = 20; x < 30; ++x) t.Samples[y * 60 + x] = 1000;
@@ -109,6 +111,22 @@ TEST_F(DisplayWindowTest, TheToolWindowSitsBesideTheMainOneAndEveryChangeRepaint
   EXPECT_NEAR(form->Doc().Display().Gamma, 2.0, 0.01);
   EXPECT_NEAR(tool.GammaField->value(), 2.0, 0.01);
   EXPECT_NEAR(ShownGrey(25, 25), 180, 1);  // sqrt(1000 / 2000)
+
+  // The view maps the stored samples: a white point above the read stretch
+  // shows the hot pixel apart from the cells, at 100 % and zoomed in.
+  tool.WhiteField->setValue(65535);
+  const int cell = ShownLevel(1000, {0, 65535, form->Doc().Display().Gamma});
+  EXPECT_EQ(ShownGrey(4, 3), 255);
+  EXPECT_EQ(ShownGrey(25, 25), cell);
+  form->ViewZoomInItem->trigger();
+  const Zoom& zoom = form->ScrollBox1->CurrentZoom();
+  ASSERT_GT(zoom.Numerator(), zoom.Denominator());
+  const auto screen = [&](std::int64_t image) { return static_cast<int>(zoom.ScreenOf(image) + zoom.ScreenOf(1) / 2); };
+  const QPoint scroll(form->ScrollBox1->horizontalScrollBar()->value(), form->ScrollBox1->verticalScrollBar()->value());
+  EXPECT_EQ(ShownGrey(screen(4) - scroll.x(), screen(3) - scroll.y()), 255);
+  EXPECT_EQ(ShownGrey(screen(25) - scroll.x(), screen(25) - scroll.y()), cell);
+  form->ViewActualSizeItem->trigger();
+  tool.WhiteField->setValue(2000);
 
   tool.ChannelBox->setCurrentIndex(2);
   EXPECT_EQ(form->Doc().Display().Channel, DisplayChannel::Green);
