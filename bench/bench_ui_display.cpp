@@ -1,8 +1,8 @@
 // What the user waits for when adjusting the display, measured through the
 // real window on Qt's offscreen platform. A full repaint of the view with the
 // contrast marker style and a display mapping on, against the same repaint
-// with both off, on a 6000 x 4000 picture with 65,535 markers of size 20 at
-// 1/8, 1, 4 and 32; and Auto on a 24-megapixel 16-bit picture, from showing
+// with both off, on a 6000 x 4000 picture (colour, or 16-bit grey: deep:1)
+// with 65,535 markers of size 20 at 1/8, 1, 4 and 32; and Auto on a 24-megapixel 16-bit picture, from showing
 // the Adjust display window (whose histogram counts the picture) to the view
 // repainted with the new points.
 #include <benchmark/benchmark.h>
@@ -47,15 +47,43 @@ QApplication& App() {
   return *app;
 }
 
-// The window with a colour picture and a full table, made once.
+// A 24-megapixel 16-bit grey TIFF: a dim ramp with a hot pixel.
+const std::string& DeepPictureFile() {
+  static test::ScratchFolder folder;
+  static const std::string path = [] {
+    test::TiffPage page{.Width = static_cast<std::uint32_t>(kPictureWidth),
+                        .Height = static_cast<std::uint32_t>(kPictureHeight),
+                        .Bits = 16,
+                        .SamplesPerPixel = 1,
+                        .Photometric = PHOTOMETRIC_MINISBLACK,
+                        .RowsPerStrip = 64};
+    page.Samples.resize(std::size_t{kPictureWidth} * kPictureHeight);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> noise(0, 40);
+    for (std::size_t i = 0; i < page.Samples.size(); ++i)
+      page.Samples[i] = static_cast<std::uint16_t>(100 + (i % kPictureWidth) / 8 + noise(random));
+    page.Samples[12345] = 65535;
+    const std::string file = folder / "deep.tif";
+    test::WriteBytes(file, test::EncodeTiff({page}));
+    return file;
+  }();
+  return path;
+}
+
+// The window with a colour picture (or the 16-bit one) and a full table, made once.
 struct MarkedWindow {
   NoDialogs dialogs;
   NoMessages messages;
   std::unique_ptr<TForm1> form;
 
-  MarkedWindow() {
+  explicit MarkedWindow(bool deep) {
     form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
     form->show();
+    if (deep) {
+      form->Doc().OpenImage(DeepPictureFile());
+      AddMarkers();
+      return;
+    }
     Bitmap picture = Bitmap::ForOverwrite(kPictureWidth, kPictureHeight, 24);
     for (std::int32_t y = 0; y < kPictureHeight; ++y) {
       std::uint8_t* p = picture.MutableRow(y);
@@ -66,6 +94,10 @@ struct MarkedWindow {
       }
     }
     form->Doc().ReplacePicture(std::move(picture));
+    AddMarkers();
+  }
+
+  void AddMarkers() {
     std::mt19937 random(1);
     std::uniform_int_distribution<int> x(0, kPictureWidth), y(0, kPictureHeight), cls(0, 3);
     for (int i = 0; i < MarkerTable::kCapacity; ++i)
@@ -85,19 +117,25 @@ struct MarkedWindow {
     View()->viewport()->repaint();
   }
 
-  // Both choices on, or both at their defaults.
+  // Both choices on, or both at their defaults; the points lie inside the
+  // picture's range (8-bit, or the 16-bit ramp's 100..900).
   void Choose(bool on) {
     MarkerLook look;
     if (on) look.Style = MarkerStyle::Contrast;
     form->Doc().SetMarkerLook(look);
     View()->LookChanged();
-    form->Doc().SetDisplay(on ? DisplayMapping::Fixed(20, 230, 1.4) : DisplayMapping{});
+    const bool deep = form->Doc().Units().Deep;
+    form->Doc().SetDisplay(on ? DisplayMapping::Fixed(deep ? 150 : 20, deep ? 800 : 230, 1.4) : DisplayMapping{});
   }
 };
 
-MarkedWindow& TheMarkedWindow() {
+MarkedWindow& TheMarkedWindow(bool deep) {
   App();
-  static MarkedWindow window;
+  if (deep) {
+    static MarkedWindow window(true);
+    return window;
+  }
+  static MarkedWindow window(false);
   return window;
 }
 
@@ -113,7 +151,7 @@ const Zoom& StepOfPercent(std::int64_t percent) {
 // state is measured in a run of its own, as the user repaints: the marker
 // look's stamps are made once for a look, not at every repaint.
 void BM_DisplayRepaint(benchmark::State& state) {
-  MarkedWindow& w = TheMarkedWindow();
+  MarkedWindow& w = TheMarkedWindow(state.range(1) != 0);
   w.ZoomTo(StepOfPercent(state.range(0)));
   QWidget* view = w.View()->viewport();
   using Clock = std::chrono::steady_clock;
@@ -143,36 +181,10 @@ void BM_DisplayRepaint(benchmark::State& state) {
   state.SetLabel(std::to_string(w.View()->CurrentZoom().Percent()) + "%");
 }
 BENCHMARK(BM_DisplayRepaint)
-    ->ArgName("percent")
-    ->Arg(13)
-    ->Arg(100)
-    ->Arg(400)
-    ->Arg(3200)
+    ->ArgNames({"percent", "deep"})
+    ->ArgsProduct({{13, 100, 400, 3200}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-
-// A 24-megapixel 16-bit grey TIFF: a dim ramp with a hot pixel.
-const std::string& DeepPictureFile() {
-  static test::ScratchFolder folder;
-  static const std::string path = [] {
-    test::TiffPage page{.Width = static_cast<std::uint32_t>(kPictureWidth),
-                        .Height = static_cast<std::uint32_t>(kPictureHeight),
-                        .Bits = 16,
-                        .SamplesPerPixel = 1,
-                        .Photometric = PHOTOMETRIC_MINISBLACK,
-                        .RowsPerStrip = 64};
-    page.Samples.resize(std::size_t{kPictureWidth} * kPictureHeight);
-    std::mt19937 random(3);
-    std::uniform_int_distribution<int> noise(0, 40);
-    for (std::size_t i = 0; i < page.Samples.size(); ++i)
-      page.Samples[i] = static_cast<std::uint16_t>(100 + (i % kPictureWidth) / 8 + noise(random));
-    page.Samples[12345] = 65535;
-    const std::string file = folder / "deep.tif";
-    test::WriteBytes(file, test::EncodeTiff({page}));
-    return file;
-  }();
-  return path;
-}
 
 // From Adjust display's window appearing on a picture just opened (its
 // histogram is counted then) through Auto to the repainted view.
