@@ -87,6 +87,18 @@ void DisplayTable::MapDeep(const RasterTarget& frame, std::int32_t x0, std::int3
                                                              static_cast<std::size_t>(d.StoredWidth) *
                                                              static_cast<std::size_t>(channels)
                                      : nullptr;
+    std::uint8_t* const rowOut = out;
+    if (plain && channels == 1) {
+      // Grey: one sample and one lookup a pixel, written whole.
+      for (std::int32_t x = x0; x < x1; ++x) {
+        const std::uint32_t g = t[row[columnOf(x)]];
+        // Blue, green, red, then the opaque fourth byte, in memory order.
+        const std::uint32_t v = std::endian::native == std::endian::little ? (g | g << 8 | g << 16 | 0xFF000000u)
+                                                                           : (0xFFu | g << 8 | g << 16 | g << 24);
+        std::memcpy(rowOut + std::ptrdiff_t{x} * 4, &v, 4);
+      }
+      continue;
+    }
     for (std::int32_t x = x0; x < x1; ++x) {
       const std::int64_t ix = columnOf(x);
       std::uint16_t rgb[3];
