@@ -129,14 +129,16 @@ struct MarkedWindow {
   }
 };
 
+// Kept to the end, as the application is: widgets destroyed by the exit
+// handlers would outlive what Qt tears down there.
 MarkedWindow& TheMarkedWindow(bool deep) {
   App();
   if (deep) {
-    static MarkedWindow window(true);
-    return window;
+    static MarkedWindow* window = new MarkedWindow(true);
+    return *window;
   }
-  static MarkedWindow window(false);
-  return window;
+  static MarkedWindow* window = new MarkedWindow(false);
+  return *window;
 }
 
 // The zoom steps the target names: 1/8, 1, 4 and 32.

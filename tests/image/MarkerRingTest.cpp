@@ -47,13 +47,16 @@ TEST(MarkerRing, RingsLeftOpenUnderTheirMarkersGiveThePictureOfWholeRings) {
       const int bytes = bits / 8;
       Bitmap drawn = Bitmap::Filled(200, 190, bits, kGrey);
       Bitmap whole = Bitmap::Filled(200, 190, bits, kGrey);
-      const RasterTarget drawnTarget{drawn.MutableRow(0), static_cast<std::ptrdiff_t>(drawn.Stride()), drawn.Width(), drawn.Height(), bytes};
-      const RasterTarget wholeTarget{whole.MutableRow(0), static_cast<std::ptrdiff_t>(whole.Stride()), whole.Width(), whole.Height(), bytes};
+      const RasterTarget drawnTarget{drawn.MutableRow(0), static_cast<std::ptrdiff_t>(drawn.Stride()), drawn.Width(),
+                                     drawn.Height(), bytes};
+      const RasterTarget wholeTarget{whole.MutableRow(0), static_cast<std::ptrdiff_t>(whole.Stride()), whole.Width(),
+                                     whole.Height(), bytes};
       MarkerRaster raster;
       raster.DrawAll(drawnTarget, layout.markers, 0, 0, fillOf, black, MarkerStyle::Contrast);
       // Sizes of 6 and more draw the same circle in both styles.
       MarkerRaster reference;
-      for (const Marker& m : layout.markers) reference.Draw(wholeTarget, m.Left - 1, m.Top - 1, m.Width + 2, white, white);
+      for (const Marker& m : layout.markers)
+        reference.Draw(wholeTarget, m.Left - 1, m.Top - 1, m.Width + 2, white, white);
       for (const Marker& m : layout.markers)
         reference.Draw(wholeTarget, m.Left, m.Top, m.Width, fillOf(m.FillColour), black);
       int mismatches = 0, rings = 0;
