@@ -136,6 +136,41 @@ void DisplayTable::ApplyAtActualSize(const RasterTarget& frame, std::int32_t x0,
       [originY](std::int32_t y) { return y - originY; });
 }
 
+void DisplayTable::PaintRowAtActualSize(std::uint8_t* frameRow, const Bitmap& picture, std::int32_t pictureRow,
+                                        std::int32_t x0, std::int32_t x1, std::int64_t originX) const {
+  if (x0 >= x1) return;
+  if (deep_ != nullptr && deep_->Contains(picture.Width() - 1, picture.Height() - 1)) {
+    const RasterTarget row{frameRow, 0, x1, 1, 4};
+    MapDeep(
+        row, x0, x1, 0, 1, [originX](std::int32_t x) { return x - originX; },
+        [pictureRow](std::int32_t) { return std::int64_t{pictureRow}; });
+    return;
+  }
+  const std::size_t step = picture.BitsPerPixel() == 24 ? 3 : 4;
+  const std::uint8_t* in = picture.Row(pictureRow) + static_cast<std::size_t>(x0 - originX) * step;
+  std::uint8_t* out = frameRow + std::ptrdiff_t{x0} * 4;
+  const auto count = static_cast<std::size_t>(x1 - x0);
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint32_t* t0 = shifted_[0].data();
+    const std::uint32_t* t1 = shifted_[1].data();
+    const std::uint32_t* t2 = shifted_[2].data();
+    const std::size_t pick = channel_ == DisplayChannel::Red ? 2 : channel_ == DisplayChannel::Green ? 1 : 0;
+    for (std::size_t i = 0; i < count; ++i, in += step, out += 4) {
+      const std::uint32_t v = channel_ == DisplayChannel::All ? (t0[in[0]] | t1[in[1]] | t2[in[2]] | 0xFF000000u)
+                                                              : (grey_[in[pick]] | 0xFF000000u);
+      std::memcpy(out, &v, 4);
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i, in += step, out += 4) {
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = in[2];
+    out[3] = 0xFF;
+  }
+  MapRow<4>(frameRow + std::ptrdiff_t{x0} * 4, count, table_, channel_);
+}
+
 void DisplayTable::ApplyZoomed(const RasterTarget& frame, const ZoomAxis& columns, const ZoomAxis& rows,
                                std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) const {
   // Below 100 % each screen pixel is an average of several picture pixels.

@@ -63,6 +63,11 @@ class DisplayTable {
   // (originX, originY), in frame columns [x0, x1) and rows [y0, y1).
   void ApplyAtActualSize(const RasterTarget& frame, std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1,
                          std::int64_t originX, std::int64_t originY) const;
+  // Paints frame row `frameRow`'s columns [x0, x1) with picture row
+  // `pictureRow` shown unscaled from column originX, mapped as it is copied
+  // (one pass over the row instead of a copy and a mapping).
+  void PaintRowAtActualSize(std::uint8_t* frameRow, const Bitmap& picture, std::int32_t pictureRow, std::int32_t x0,
+                            std::int32_t x1, std::int64_t originX) const;
   // The picture painted through the two axes of a zoomed view.
   void ApplyZoomed(const RasterTarget& frame, const ZoomAxis& columns, const ZoomAxis& rows, std::int32_t x0,
                    std::int32_t x1, std::int32_t y0, std::int32_t y1) const;

@@ -76,15 +76,12 @@ void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<cons
       continue;
     }
     FillPixels(row, 0, x0, fillBackground);
-    CopyRow(row, picture, static_cast<std::int32_t>(pictureRow), x0, x1, originX);
+    if (shown != nullptr)
+      shown->PaintRowAtActualSize(row, picture, static_cast<std::int32_t>(pictureRow), static_cast<std::int32_t>(x0),
+                                  static_cast<std::int32_t>(x1), originX);
+    else
+      CopyRow(row, picture, static_cast<std::int32_t>(pictureRow), x0, x1, originX);
     FillPixels(row, x1, width, fillBackground);
-  }
-  if (shown != nullptr && drawable) {
-    const std::int64_t height = frame.Height;
-    shown->ApplyAtActualSize(frame, static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x1),
-                             static_cast<std::int32_t>(std::clamp<std::int64_t>(originY, 0, height)),
-                             static_cast<std::int32_t>(std::clamp<std::int64_t>(originY + picture.Height(), 0, height)),
-                             originX, originY);
   }
 
   raster.DrawAll(

@@ -9,6 +9,7 @@
 
 #include "image/DisplayTable.h"
 #include "image/SampleHistogram.h"
+#include "image/ViewRenderer.h"
 
 namespace punctara {
 namespace {
@@ -214,6 +215,43 @@ TEST(DisplayMappingTest, HistogramsCountEachChannel) {
   EXPECT_EQ(bytes.Shown(DisplayChannel::Blue)[3], 6u);
   EXPECT_EQ(bytes.Shown(DisplayChannel::All)[200], 1u);
   EXPECT_EQ(bytes.Quantiles(DisplayChannel::Red), (SamplePoints{1, 200}));
+}
+
+}  // namespace
+}  // namespace punctara
+
+namespace punctara {
+namespace {
+
+// The view at 100 % maps the picture as it copies it: the frame is the
+// unmapped one with the table run over the picture's part, and the
+// background and the markers stay as they are.
+TEST(DisplayMappingTest, TheActualSizeViewMapsThePictureAloneAsItPaintsIt) {
+  const Marker marker{10, 5, 12, 12, kClassColours[0]};
+  for (const int bits : {24, 32})
+    for (const DisplayChannel channel : {DisplayChannel::All, DisplayChannel::Blue}) {
+      SCOPED_TRACE(std::to_string(bits) + " " + DisplayChannelName(channel));
+      Bitmap picture(30, 20, bits);
+      for (std::int32_t y = 0; y < 20; ++y)
+        for (std::int32_t x = 0; x < 30; ++x) {
+          std::uint8_t* p = picture.MutableRow(y) + x * (bits / 8);
+          p[0] = static_cast<std::uint8_t>(x * 8);
+          p[1] = static_cast<std::uint8_t>(y * 12);
+          p[2] = static_cast<std::uint8_t>(x + y);
+        }
+      const DisplayTable table({30, 180, 0.7, channel}, DisplayUnits::Bytes());
+      std::vector<std::uint8_t> mapped(40 * 30 * 4), expected(40 * 30 * 4);
+      const RasterTarget mappedFrame{mapped.data(), 160, 40, 30, 4}, expectedFrame{expected.data(), 160, 40, 30, 4};
+      MarkerRaster raster;
+      RenderView(mappedFrame, picture, std::span(&marker, 1), 4, 6, 0x00FF00, raster, {}, &table);
+      RenderView(expectedFrame, picture, {}, 4, 6, 0x00FF00, raster);
+      table.ApplyToFrame(expectedFrame, 4, 34, 6, 26);
+      raster.DrawAll(
+          expectedFrame, std::span(&marker, 1), 4, 6, [](Colour c) { return EncodeColour(c, 4, 0xFF); },
+          EncodeColour(0, 4, 0xFF));
+      EXPECT_EQ(mapped, expected);
+      EXPECT_EQ(mapped[1], 0xFF);  // the background, green, untouched
+    }
 }
 
 }  // namespace
