@@ -217,12 +217,6 @@ TEST(DisplayMappingTest, HistogramsCountEachChannel) {
   EXPECT_EQ(bytes.Quantiles(DisplayChannel::Red), (SamplePoints{1, 200}));
 }
 
-}  // namespace
-}  // namespace punctara
-
-namespace punctara {
-namespace {
-
 // The view at 100 % maps the picture as it copies it: the frame is the
 // unmapped one with the table run over the picture's part, and the
 // background and the markers stay as they are.
