@@ -12,7 +12,8 @@ command -v jq >/dev/null || { echo "missing jq" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# program, benchmark name up to its arguments, what is judged (cpu_time or a
+# program, benchmark name up to its arguments, what is judged (cpu_time,
+# real_time for benchmarks that time only the part the user waits for, or a
 # counter), the limit in the benchmark's unit, and the unit.
 goals=(
   "bench_textio BM_ExportFullTable cpu_time 30 ms"
@@ -34,6 +35,23 @@ goals=(
   "bench_session BM_SessionCoreOpen real_time 100 ms"
   "bench_session BM_SessionCoreExportCounts real_time 1000 ms"
   "bench_session BM_SessionCoreTakeCounts real_time 16 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:13/deep:0 real_time 8 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:13/deep:1 real_time 8 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:100/deep:0 real_time 8 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:100/deep:1 real_time 8 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:400/deep:0 real_time 8 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:400/deep:1 real_time 8 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:3200/deep:0 real_time 8 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:3200/deep:1 real_time 8 ms"
+  "bench_ui_display BM_DisplayRepaint/percent:13/deep:0 ratio 1.2 x"
+  "bench_ui_display BM_DisplayRepaint/percent:13/deep:1 ratio 1.2 x"
+  "bench_ui_display BM_DisplayRepaint/percent:100/deep:0 ratio 1.2 x"
+  "bench_ui_display BM_DisplayRepaint/percent:100/deep:1 ratio 1.2 x"
+  "bench_ui_display BM_DisplayRepaint/percent:400/deep:0 ratio 1.2 x"
+  "bench_ui_display BM_DisplayRepaint/percent:400/deep:1 ratio 1.2 x"
+  "bench_ui_display BM_DisplayRepaint/percent:3200/deep:0 ratio 1.2 x"
+  "bench_ui_display BM_DisplayRepaint/percent:3200/deep:1 ratio 1.2 x"
+  "bench_ui_display BM_WindowAuto real_time 50 ms"
 )
 
 for program in $(printf '%s\n' "${goals[@]}" | cut -d' ' -f1 | uniq); do

@@ -57,6 +57,7 @@ const char* BatchUsage() {
   return R"(Usage:
   punctara-batch render  OUTPUT      [--image IMAGE] [--mask MASK.bmp] [--markers FILE]... [--size N]
                                      [--marker-style standard|contrast] [--class-colours standard|safe]
+                                     [--display auto|BLACK,WHITE[,GAMMA]]
   punctara-batch markers OUTPUT.bmp  [--image IMAGE | --extent WxH] [--markers FILE]... [--size N]
   punctara-batch export  OUTPUT.txt  [--image IMAGE | --extent WxH] [--markers FILE]... [--size N]
   punctara-batch count   FILE...     [--names R,G,B,K]
@@ -111,6 +112,14 @@ Options:
                    render: red, green, blue, black (standard, the default), or
                    scarlet, bluish green, blue, black, which stay apart for
                    colour-blind eyes (safe), as View > Class colours
+  --display auto|BLACK,WHITE[,GAMMA]
+                   render: show the picture through a display mapping before
+                   the markers are burnt in, as View > Adjust display: auto
+                   puts black and white at the picture's 0.1 % and 99.9 %
+                   quantiles; BLACK and WHITE are whole numbers in the
+                   picture's own units (0..255, or 0..65535 for a 16-bit
+                   picture), GAMMA from 0.1 to 10 (1 by default; above 1
+                   brightens the middle tones)
   --names R,G,B,K  count: the names of the four classes for the header, in
                    the order R, G, B, K, comma-separated and quoted as in CSV
                    where a name holds a comma or a quote (at most 40
@@ -197,6 +206,16 @@ BatchArguments ParseBatchArguments(std::span<const std::string> args) {
       const auto colours = ClassColoursNamed(name);
       if (!colours) throw UsageError("--class-colours wants standard or safe, not \"" + name + "\"");
       result.Look.Colours = *colours;
+    } else if (arg == "--display" && renders) {
+      if (result.Display != DisplayMapping{}) throw UsageError("--display given twice");
+      const std::string& text = value();
+      std::string problem;
+      const auto mapping = text.empty() ? std::nullopt : DisplayMapping::Parse(text, &problem);
+      if (!mapping) {
+        throw UsageError("--display wants " + (problem.empty() ? std::string("auto or BLACK,WHITE[,GAMMA]") : problem) +
+                         ", not \"" + text + "\"");
+      }
+      result.Display = *mapping;
     } else if (arg == "--markers") {
       result.MarkerFiles.push_back(value());
     } else if (arg == "--size") {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image/DisplayMapping.h"
 #include "image/MarkerLook.h"
 #include "model/ClassNames.h"
 #include "model/MarkerTable.h"
@@ -29,6 +30,7 @@ struct BatchArguments {
   std::string Folder;                   // counts, points (Output empty: standard output)
   MarkerLook Look;                      // render
   ClassNames Names;                     // count: the header's class columns
+  DisplayMapping Display;               // render
 };
 
 // A command line that names no valid command: the usage is shown, exit 2.

@@ -61,7 +61,11 @@ void RunDocumentCommand(const BatchArguments& args, std::ostream& err) {
   for (const std::string& file : args.MarkerFiles) unplaced += doc.ImportMarkers(file);
   ReportUnplaced(err, unplaced);
   switch (args.Verb) {
-    case BatchVerb::Render: doc.SaveImage(args.Output); break;
+    case BatchVerb::Render:
+      // Set once the picture is in, which would otherwise bring the default back.
+      doc.SetDisplay(args.Display);
+      doc.SaveImage(args.Output);
+      break;
     case BatchVerb::Markers:
       // The window asks for another name here; without a window the command fails.
       if (const auto problem = MarkerBitmapNameProblem(args.Output)) throw PlainMessage(*problem);

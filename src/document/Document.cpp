@@ -142,8 +142,20 @@ void Document::Notify() {
   std::erase(observers_, nullptr);
 }
 
-void Document::PictureInstalled() {
+void Document::PictureInstalled(bool another) {
   pending_.Picture = true;
+  const bool wasDeep = deepShown_;
+  histogram_.reset();
+  table_.reset();
+  if (another && !displayKept_ && display_ != DisplayMapping{}) {
+    display_ = {};
+    pending_.Display = true;
+  } else if (!another && display_.Kind == DisplayMapping::Points::Fixed && wasDeep != (picture_.Deep() != nullptr)) {
+    // Points in 16-bit units mean nothing to the 8-bit picture a mask leaves.
+    display_.Kind = DisplayMapping::Points::Default;
+    pending_.Display = true;
+  }
+  RefreshDisplay();
   // The image control sizes itself to a picture only when both sides are above 0.
   const Bitmap& bitmap = picture_.Peek();
   if (bitmap.Width() > 0 && bitmap.Height() > 0 &&
@@ -162,7 +174,7 @@ void Document::BeforeDiscard() {
 void Document::OpenImage(const std::string& path, ProgressSink* progress) {
   RunCommand([&] {
     OpenImageInto(picture_, path, progress);
-    PictureInstalled();
+    PictureInstalled(true);
     // Undo puts the markers back onto the new picture, limited to it.
     BeforeDiscard();
     imageName_ = path;
@@ -175,7 +187,7 @@ void Document::OpenImage(const std::string& path, ProgressSink* progress) {
 void Document::InstallImage(const std::string& path, Picture picture) {
   RunCommand([&] {
     picture_ = std::move(picture);
-    PictureInstalled();
+    PictureInstalled(true);
     BeforeDiscard();
     imageName_ = path;
     undoable_.ClearMarkers(StepKind::OpenImage);
@@ -228,15 +240,24 @@ UndoHistory Document::SwapHistory(UndoHistory history) {
 bool Document::OpenMask(const std::string& path, ProgressSink* progress) {
   return RunCommand([&] {
     if (!OpenMaskInto(picture_, image1_, path, progress)) return false;
-    PictureInstalled();
+    PictureInstalled(false);
     return true;
+  });
+}
+
+void Document::SetDisplay(const DisplayMapping& mapping) {
+  RunCommand([&] {
+    if (mapping == display_) return;
+    display_ = mapping;
+    RefreshDisplay();
+    pending_.Display = true;
   });
 }
 
 void Document::ReplacePicture(Bitmap bitmap) {
   RunCommand([&] {
     picture_.Assign(std::move(bitmap));
-    PictureInstalled();
+    PictureInstalled(true);
   });
 }
 
@@ -302,7 +323,7 @@ void Document::RestoreMarkers(const std::string& path, const std::string& imageN
     if (opened) {
       picture_ = std::move(*opened);
       opened.reset();
-      PictureInstalled();
+      PictureInstalled(true);
       imageName_ = imageName;
     }
     std::vector<Marker> markers;
@@ -321,7 +342,7 @@ void Document::ExportMarkers(const std::string& path) const {
 }
 
 void Document::SaveImage(const std::string& path, ProgressSink* progress) const {
-  SaveImageFile(path, picture_, markers_.Markers(), progress, wait_, look_);
+  SaveImageFile(path, picture_, markers_.Markers(), progress, wait_, look_, ShownTable());
 }
 
 void Document::SaveMarkerBitmap(const std::string& path, ProgressSink* progress) const {

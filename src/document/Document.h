@@ -15,8 +15,11 @@
 #include "common/FileWait.h"
 #include "common/Progress.h"
 #include "history/UndoableTable.h"
+#include "image/DisplayMapping.h"
+#include "image/DisplayTable.h"
 #include "image/MarkerLook.h"
 #include "image/Picture.h"
+#include "image/SampleHistogram.h"
 #include "interaction/MarkerEditor.h"
 #include "model/MarkerTable.h"
 
@@ -42,11 +45,13 @@ struct DocumentChange {
   bool MarkerSize = false;
   // What Undo and Redo would do changed.
   bool History = false;
+  // The display mapping changed (set, or reset by another picture).
+  bool Display = false;
 
   bool MarkersChanged() const { return FirstMarker != 0; }
   bool CountersChanged() const;
   bool Empty() const {
-    return !Picture && !Extent && !MarkersChanged() && !CountersChanged() && !MarkerSize && !History;
+    return !Picture && !Extent && !MarkersChanged() && !CountersChanged() && !MarkerSize && !History && !Display;
   }
 };
 
@@ -135,6 +140,26 @@ class Document : public MarkerEditor {
   void SetMarkerLook(const MarkerLook& look) { look_ = look; }
   const MarkerLook& Look() const { return look_; }
 
+  // The display mapping: how the picture's samples are shown on screen and
+  // in Save image, as a command of its own. Another picture brings the
+  // default back unless the mapping is kept for every picture.
+  void SetDisplay(const DisplayMapping& mapping);
+  const DisplayMapping& Display() const { return display_; }
+  void SetDisplayKept(bool kept) { displayKept_ = kept; }
+  bool DisplayKept() const { return displayKept_; }
+  // The numbers the mapping comes to on the picture open, in its own units.
+  DisplayLevels ShownLevels() const;
+  // What the mapping's default comes to on the picture open (the stretch a
+  // 16-bit picture was read with, or the bytes as they are).
+  DisplayLevels DefaultLevels() const;
+  DisplayUnits Units() const;
+  // The table the view and Save image run the picture through, or null when
+  // the mapping changes nothing.
+  const DisplayTable* ShownTable() const { return table_ ? &*table_ : nullptr; }
+  // The picture's samples counted in its own units, made on first use after
+  // each change of the picture.
+  const SampleHistogram& Histogram() const;
+
   // MarkerEditor: the edits of the pointer, each a command of its own.
   void AddMarker(MarkerClass cls, std::int32_t x, std::int32_t y) override;
   void RemoveMarkerAt(std::int32_t position) override;
@@ -176,6 +201,11 @@ class Document : public MarkerEditor {
  private:
   FileWait wait_ = FileWait::Allowed;
   MarkerLook look_;
+  DisplayMapping display_;
+  bool displayKept_ = false;
+  bool deepShown_ = false;  // the table was made for 16-bit samples
+  std::optional<DisplayTable> table_;
+  mutable std::optional<SampleHistogram> histogram_;
   // Runs one command: what changes inside it, nested commands included, is
   // reported once when the outermost command ends, by failure too; a failure
   // of the command itself wins over one of the report.
@@ -197,7 +227,9 @@ class Document : public MarkerEditor {
   void NoteMarkers(std::int32_t first, std::int32_t last);
   // What depends on the picture follows it: the one step after any command
   // that put something into the picture.
-  void PictureInstalled();
+  void PictureInstalled(bool another);
+  // The mapping's table follows the mapping and the picture.
+  void RefreshDisplay();
   void Notify();
   // Tells the observers that the markers present are about to go.
   void BeforeDiscard();

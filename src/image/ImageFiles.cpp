@@ -27,8 +27,18 @@ void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* prog
   // when decoding succeeded.
   switch (ImageFormatOf(path)) {
     case ImageFormat::Bmp: picture.Assign(ReadBmpFile(path, progress)); return;
-    case ImageFormat::Png: picture.Assign(ReadPngFile(path, progress)); return;
-    case ImageFormat::Tiff: picture.Assign(ReadTiffFile(path, progress)); return;
+    case ImageFormat::Png: {
+      DeepSamples deep;
+      Bitmap bitmap = ReadPngFile(path, progress, &deep);
+      picture.AssignDeep(std::move(bitmap), std::move(deep));
+      return;
+    }
+    case ImageFormat::Tiff: {
+      DeepSamples deep;
+      Bitmap bitmap = ReadTiffFile(path, progress, &deep);
+      picture.AssignDeep(std::move(bitmap), std::move(deep));
+      return;
+    }
     case ImageFormat::Jpeg: break;
   }
   // The file is read and its header parsed before the picture is touched; an
@@ -46,11 +56,13 @@ bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& 
   if (!IsMaskName(path)) return false;
   const Bitmap mask = ReadBmpFile(path, progress);
   WithOutOfMemoryMessage(kOutOfMemory, [&] { OverlayMask(picture, controlSize, mask); });
+  // The mask's pixels have no 16-bit values: from now on the picture is the 8-bit one.
+  if (!mask.IsEmpty()) picture.DropDeep();
   return true;
 }
 
 void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers,
-                   ProgressSink* progress, FileWait wait, const MarkerLook& look) {
+                   ProgressSink* progress, FileWait wait, const MarkerLook& look, const DisplayTable* shown) {
   const SafeFileSeam prepare = WaitSeam(wait);
   const ImageFormat format = ImageFormatOf(path);
   Bitmap working = picture.Peek();  // shares the pixels until a marker is drawn
@@ -64,7 +76,11 @@ void SaveImageFile(const std::string& path, const Picture& picture, std::span<co
     ImageFileOutput(path, prepare).Commit();
     return;
   }
-  WithOutOfMemoryMessage(kOutOfMemory, [&] { DrawMarkers(working, markers, look); });
+  WithOutOfMemoryMessage(kOutOfMemory, [&] {
+    // The picture as the view shows it, then the markers over it.
+    if (shown != nullptr) shown->ApplyToBitmap(working);
+    DrawMarkers(working, markers, look);
+  });
   switch (format) {
     case ImageFormat::Bmp: WriteBmpFile(path, working, prepare, progress); return;
     case ImageFormat::Png: WritePngFile(path, working, prepare, progress); return;

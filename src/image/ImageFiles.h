@@ -8,6 +8,7 @@
 
 #include "common/FileWait.h"
 #include "common/Progress.h"
+#include "image/DisplayTable.h"
 #include "image/MarkerLook.h"
 #include "image/Picture.h"
 #include "model/MarkerTable.h"
@@ -35,9 +36,11 @@ bool OpenMaskInto(Picture& picture, ImageExtent controlSize, const std::string& 
 // opened, or an empty BMP) gives a BMP or JPEG file of 0 bytes, and for PNG
 // and TIFF throws Error "A PNG file cannot hold an empty picture" (or TIFF)
 // before the old file is touched. With FileWait::Refused a FIFO without a
-// reader fails at once (see SafeFile). The markers take `look`.
+// reader fails at once (see SafeFile). The markers take `look`; the
+// picture's pixels go through `shown` first, when given.
 void SaveImageFile(const std::string& path, const Picture& picture, std::span<const Marker> markers,
-                   ProgressSink* progress = nullptr, FileWait wait = FileWait::Allowed, const MarkerLook& look = {});
+                   ProgressSink* progress = nullptr, FileWait wait = FileWait::Allowed, const MarkerLook& look = {},
+                   const DisplayTable* shown = nullptr);
 
 // Draws the markers on a white 32-bit bitmap of the control's size and writes
 // it as BMP.

@@ -147,21 +147,23 @@ void PaintZoomedSpanAnyDepth(int bytes, std::uint8_t* row, std::int64_t x0, std:
 
 // A zoomed marker only a few screen pixels wide (as below 100 %), pixel by
 // pixel: each takes the circle's colour at the image pixel it samples.
-template <int kBytes>
+template <int kBytes, class HoleOfRow>
 std::int64_t PaintSmall(const RasterTarget& band, std::int64_t bandTop, std::int64_t firstRow, std::int64_t endRow,
                         std::int64_t firstColumn, std::int64_t endColumn, std::int64_t left, std::int64_t top,
                         std::int32_t size, const CircleRow* table, const ZoomAxis& columns, const ZoomAxis& rows,
                         const PixelValue& fill, const PixelValue& outline, std::uint64_t* cover,
-                        std::size_t wordsPerRow) {
+                        std::size_t wordsPerRow, HoleOfRow holeOf) {
   std::int64_t painted = 0;
   for (std::int64_t y = firstRow; y < endRow; ++y) {
     const std::int64_t imageRow = rows.ImageAt(static_cast<std::int32_t>(y)) - top;
     const CircleRow r = table != nullptr ? table[imageRow] : MarkerRaster::Row(size, imageRow);
+    const auto [holeLeft, holeRight] = holeOf(imageRow);
     std::uint8_t* out = band.Pixels + (y - bandTop) * band.Stride;
     std::uint64_t* rowCover = cover != nullptr ? cover + static_cast<std::size_t>(y - bandTop) * wordsPerRow : nullptr;
     for (std::int64_t x = firstColumn; x < endColumn; ++x) {
       const std::int64_t column = columns.ImageAt(static_cast<std::int32_t>(x)) - left;
       if (column < r.OuterLeft || column >= r.OuterRight) continue;
+      if (column >= holeLeft && column < holeRight) continue;
       if (rowCover != nullptr) {
         const std::uint64_t bit = std::uint64_t{1} << (x & 63);
         if ((rowCover[x >> 6] & bit) != 0) continue;
@@ -222,6 +224,26 @@ const CircleRow* MarkerRaster::RowsFor(std::int32_t size) {
   return cachedRows_.data();
 }
 
+MarkerRaster::Hole MarkerRaster::HoleOf(std::int32_t size, std::int64_t y) {
+  // The ring's marker is 2 pixels smaller and starts a pixel further in.
+  const std::int32_t inner = size - 2;
+  const std::int64_t row = y - 1;
+  if (inner <= 1 || row < 1 || row >= inner) return {};
+  CircleRow r;
+  if (inner <= kCachedSizeLimit) {
+    if (holeSize_ != inner) {
+      holeRows_.resize(static_cast<std::size_t>(inner));
+      for (std::int32_t i = 0; i < inner; ++i) holeRows_[static_cast<std::size_t>(i)] = Row(inner, i);
+      holeSize_ = inner;
+    }
+    r = holeRows_[static_cast<std::size_t>(row)];
+  } else {
+    r = Row(inner, row);
+  }
+  if (r.OuterLeft >= r.OuterRight) return {};
+  return {1 + r.OuterLeft, 1 + r.OuterRight};
+}
+
 const MarkerRaster::Sprite& MarkerRaster::SpriteFor(std::int32_t size, int bytesPerPixel, const PixelValue& fill,
                                                     const PixelValue& outline) {
   const std::uint64_t shape = static_cast<std::uint64_t>(style_) << 56 |
@@ -273,9 +295,11 @@ std::int64_t MarkerRaster::Paint(const RasterTarget& target, std::int64_t left, 
     for (std::int64_t y = firstRow; y < endRow; ++y) {
       const std::int64_t x0 = std::max<std::int64_t>(left + rows[y].OuterLeft, 0);
       const std::int64_t x1 = std::min<std::int64_t>(left + rows[y].OuterRight, target.Width);
-      if (x0 < x1)
-        CopyRun(target.Pixels + (top + y) * target.Stride + x0 * bytes,
-                sprite->Pixels.data() + (y * size + (x0 - left)) * bytes, static_cast<std::size_t>((x1 - x0) * bytes));
+      const auto copy = [&](std::int64_t a, std::int64_t b) {
+        CopyRun(target.Pixels + (top + y) * target.Stride + a * bytes,
+                sprite->Pixels.data() + (y * size + (a - left)) * bytes, static_cast<std::size_t>((b - a) * bytes));
+      };
+      if (x0 < x1) EachPaintedRun(size, y, left, x0, x1, copy);
     }
     return 0;
   }
@@ -296,10 +320,12 @@ std::int64_t MarkerRaster::Paint(const RasterTarget& target, std::int64_t left, 
         PaintRowAnyDepth(bytes, out, left, r, a, b, fill, outline);
     };
     if (cover == nullptr) {
-      paint(x0, x1);
+      EachPaintedRun(size, y, left, x0, x1, paint);
       continue;
     }
-    painted += PaintUncovered(cover + static_cast<std::size_t>(top + y) * wordsPerRow, x0, x1, paint);
+    EachPaintedRun(size, y, left, x0, x1, [&](std::int64_t a, std::int64_t b) {
+      painted += PaintUncovered(cover + static_cast<std::size_t>(top + y) * wordsPerRow, a, b, paint);
+    });
   }
   return painted;
 }
@@ -314,12 +340,14 @@ const MarkerRaster::PhaseSprite* MarkerRaster::PhaseSpriteFor(std::int32_t size,
   std::memcpy(&outlineBits, outline.Bytes.data(), 4);
   const std::uint64_t colours = std::uint64_t{fillBits} << 32 | outlineBits;
   for (const auto& p : phaseSprites_)
-    if (p->Size == size && p->Step == step && p->Style == style_ && p->Colours == colours) return p.get();
+    if (p->Size == size && p->Step == step && p->Style == style_ && p->Hollow == hollow_ && p->Colours == colours)
+      return p.get();
   phaseSprites_.push_back(std::make_unique<PhaseSprite>());
   PhaseSprite& sprite = *phaseSprites_.back();
   sprite.Size = size;
   sprite.Step = step;
   sprite.Style = style_;
+  sprite.Hollow = hollow_;
   sprite.Colours = colours;
   const CircleRow* rows = RowsFor(size);
   for (std::int64_t oy = 1; oy <= step; ++oy)
@@ -328,15 +356,20 @@ const MarkerRaster::PhaseSprite* MarkerRaster::PhaseSpriteFor(std::int32_t size,
       const std::int64_t width = ox < size ? (size - 1 - ox) / step + 1 : 0;
       sprite.Start.push_back(sprite.Pixels.size());
       sprite.Columns.push_back(width);
+      const std::size_t first = sprite.Painted.size();
       for (std::int64_t i = 0; i < height; ++i) {
         const CircleRow& r = rows[oy + i * step];
+        const Hole hole = hollow_ ? HoleOf(size, oy + i * step) : Hole{};
         for (std::int64_t j = 0; j < width; ++j) {
           const std::int64_t x = ox + j * step;
           const bool inner = x >= r.InnerLeft && x < r.InnerRight;
           sprite.Pixels.push_back(inner ? fillBits : outlineBits);
-          sprite.Painted.push_back(x >= r.OuterLeft && x < r.OuterRight ? 1 : 0);
+          const bool inHole = x >= hole.Left && x < hole.Right;
+          sprite.Painted.push_back(x >= r.OuterLeft && x < r.OuterRight && !inHole ? 1 : 0);
         }
       }
+      sprite.Paints.push_back(std::find(sprite.Painted.begin() + static_cast<std::ptrdiff_t>(first),
+                                        sprite.Painted.end(), 1) != sprite.Painted.end());
     }
   return &sprite;
 }
@@ -352,6 +385,7 @@ void MarkerRaster::PaintPhaseSprite(const RasterTarget& band, std::int64_t bandT
   const std::int64_t ox = firstX <= d ? firstX : (firstX - 1) % d + 1;
   const std::int64_t oy = firstY <= d ? firstY : (firstY - 1) % d + 1;
   const auto phase = static_cast<std::size_t>((oy - 1) * d + (ox - 1));
+  if (sprite.Paints[phase] == 0) return;
   const std::int64_t width = sprite.Columns[phase];
   std::size_t at = sprite.Start[phase] + static_cast<std::size_t>((firstY - oy) / d * width + (firstX - ox) / d);
   const auto count = static_cast<std::size_t>(endColumn - firstColumn);
@@ -446,7 +480,11 @@ std::int64_t MarkerRaster::PaintZoomed(const RasterTarget& band, std::int64_t ba
   if (endColumn - firstColumn <= kSmallSpan)
     return WithPixelBytes(bytes, [&](auto depth) {
       return PaintSmall<decltype(depth)::value>(band, bandTop, firstRow, endRow, firstColumn, endColumn, left, top,
-                                                size, table, columns, rows, fill, outline, cover, wordsPerRow);
+                                                size, table, columns, rows, fill, outline, cover, wordsPerRow,
+                                                [&](std::int64_t imageRow) {
+                                                  const Hole h = hollow_ ? HoleOf(size, imageRow) : Hole{};
+                                                  return std::pair{h.Left, h.Right};
+                                                });
     });
   std::int64_t painted = 0;
   for (std::int64_t y = firstRow; y < endRow; ++y) {
@@ -465,10 +503,27 @@ std::int64_t MarkerRaster::PaintZoomed(const RasterTarget& band, std::int64_t ba
     const auto paint = [&](std::int64_t a, std::int64_t b) {
       PaintZoomedSpanAnyDepth(bytes, out, a, b, fillFrom, fillTo, fill, outline);
     };
-    if (cover == nullptr)
-      paint(x0, x1);
-    else
-      painted += PaintUncovered(cover + static_cast<std::size_t>(y - bandTop) * wordsPerRow, x0, x1, paint);
+    // A ring's hole, in target columns.
+    std::int64_t holeFrom = x0, holeTo = x0;
+    if (hollow_) {
+      const Hole h = HoleOf(size, imageRow);
+      if (h.Left < h.Right) {
+        holeFrom = columns.ViewStart(left + h.Left);
+        holeTo = columns.ViewStart(left + h.Right);
+      }
+    }
+    const auto each = [&](std::int64_t a, std::int64_t b) {
+      if (cover == nullptr)
+        paint(a, b);
+      else
+        painted += PaintUncovered(cover + static_cast<std::size_t>(y - bandTop) * wordsPerRow, a, b, paint);
+    };
+    if (holeFrom >= holeTo) {
+      each(x0, x1);
+    } else {
+      if (x0 < std::min(x1, holeFrom)) each(x0, std::min(x1, holeFrom));
+      if (std::max(x0, holeTo) < x1) each(std::max(x0, holeTo), x1);
+    }
   }
   return painted;
 }
@@ -600,6 +655,14 @@ void MarkerRaster::DrawBanded(const RasterTarget& target, std::span<const Marker
   }
 }
 
+template <class IsNear>
+std::span<const Marker> MarkerRaster::MarkersNear(std::span<const Marker> markers, IsNear isNear) {
+  near_.clear();
+  for (const Marker& m : markers)
+    if (m.Width > 1 && isNear(m)) near_.push_back(m);
+  return near_;
+}
+
 std::span<const Marker> MarkerRaster::RingsOf(std::span<const Marker> markers) {
   rings_.clear();
   rings_.reserve(markers.size());
@@ -615,8 +678,20 @@ void MarkerRaster::DrawAll(const RasterTarget& target, std::span<const Marker> m
                            const PixelValue& outline, MarkerStyle style) {
   style_ = style;
   if (style == MarkerStyle::Contrast) {
+    // Two passes over every marker of a large table would cost more than
+    // the painting; the markers whose ring can reach the target are picked
+    // once, in table order, and both passes go over those alone.
+    const std::int64_t w = target.Width, h = target.Height;
+    const std::span<const Marker> near = MarkersNear(markers, [&](const Marker& m) {
+      const std::int64_t left = m.Left + offsetX, top = m.Top + offsetY;
+      return left + m.Width + 1 > 0 && left - 1 < w && top + m.Width + 1 > 0 && top - 1 < h;
+    });
     const PixelValue ring = fillOf(kContrastRingColour);
-    DrawAllInStyle(target, RingsOf(markers), offsetX, offsetY, fillOf, ring);
+    hollow_ = true;
+    DrawAllInStyle(target, RingsOf(near), offsetX, offsetY, fillOf, ring);
+    hollow_ = false;
+    DrawAllInStyle(target, near, offsetX, offsetY, fillOf, outline);
+    return;
   }
   DrawAllInStyle(target, markers, offsetX, offsetY, fillOf, outline);
 }
@@ -626,8 +701,18 @@ void MarkerRaster::DrawAllZoomed(const RasterTarget& target, std::span<const Mar
                                  const PixelValue& outline, MarkerStyle style) {
   style_ = style;
   if (style == MarkerStyle::Contrast) {
+    // As in DrawAll: the markers whose ring reaches the image pixels shown.
+    const std::int64_t firstX = columns.First(), lastX = columns.Last(), firstY = rows.First(), lastY = rows.Last();
+    const std::span<const Marker> near = MarkersNear(markers, [&](const Marker& m) {
+      return std::int64_t{m.Left} + m.Width + 1 > firstX && std::int64_t{m.Left} - 1 <= lastX &&
+             std::int64_t{m.Top} + m.Width + 1 > firstY && std::int64_t{m.Top} - 1 <= lastY;
+    });
     const PixelValue ring = fillOf(kContrastRingColour);
-    DrawAllZoomedInStyle(target, RingsOf(markers), columns, rows, fillOf, ring);
+    hollow_ = true;
+    DrawAllZoomedInStyle(target, RingsOf(near), columns, rows, fillOf, ring);
+    hollow_ = false;
+    DrawAllZoomedInStyle(target, near, columns, rows, fillOf, outline);
+    return;
   }
   DrawAllZoomedInStyle(target, markers, columns, rows, fillOf, outline);
 }

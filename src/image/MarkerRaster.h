@@ -37,6 +37,7 @@
 // fully painted stops early, which keeps thousands of stacked markers cheap.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -122,10 +123,40 @@ class MarkerRaster {
   };
 
   const CircleRow* RowsFor(std::int32_t size);
+  // The contrast style's rings are drawn before every marker, and each
+  // marker then covers all of its ring but the pixels outside its own
+  // circle: a ring paints those alone. Row y of a ring of `size` leaves
+  // [Left, Right) of its square unpainted (empty where its marker has no row).
+  struct Hole {
+    std::int64_t Left = 0;
+    std::int64_t Right = 0;
+  };
+  Hole HoleOf(std::int32_t size, std::int64_t y);
+  // Calls paint(a, b) for the runs of [x0, x1) (target columns of row y of a
+  // square at column `left`) that the marker or ring being drawn paints.
+  template <class PaintRun>
+  void EachPaintedRun(std::int32_t size, std::int64_t y, std::int64_t left, std::int64_t x0, std::int64_t x1,
+                      PaintRun paint) {
+    if (!hollow_) {
+      paint(x0, x1);
+      return;
+    }
+    const Hole h = HoleOf(size, y);
+    if (h.Left >= h.Right) {
+      paint(x0, x1);
+      return;
+    }
+    if (x0 < std::min(x1, left + h.Left)) paint(x0, std::min(x1, left + h.Left));
+    if (std::max(x0, left + h.Right) < x1) paint(std::max(x0, left + h.Right), x1);
+  }
   // The contrast style's rings: each marker's square grown by one pixel on
   // every side, all in kContrastRingColour (a marker that cannot grow within
   // 32 bits, or draws nothing, has none).
   std::span<const Marker> RingsOf(std::span<const Marker> markers);
+  // The markers that draw anything and pass isNear, in table order (held
+  // until the next call).
+  template <class IsNear>
+  std::span<const Marker> MarkersNear(std::span<const Marker> markers, IsNear isNear);
   void DrawAllInStyle(const RasterTarget& target, std::span<const Marker> markers, std::int64_t offsetX,
                       std::int64_t offsetY, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
   void DrawAllZoomedInStyle(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
@@ -151,11 +182,13 @@ class MarkerRaster {
     std::int32_t Size = 0;
     std::int64_t Step = 0;
     MarkerStyle Style = MarkerStyle::Standard;
+    bool Hollow = false;
     std::uint64_t Colours = 0;
     std::vector<std::size_t> Start;     // per phase (oy - 1) * Step + (ox - 1): its first pixel
     std::vector<std::int64_t> Columns;  // per phase: pixels in a row
     std::vector<std::uint32_t> Pixels;
     std::vector<std::uint8_t> Painted;  // 0 where the circle leaves the target as it is
+    std::vector<std::uint8_t> Paints;   // per phase: 0 when it paints no pixel at all (a ring's hole)
   };
   // Null when the pictures would be too large to be worth making. What it
   // returns stays valid until the next DrawAllZoomed.
@@ -174,9 +207,13 @@ class MarkerRaster {
                    const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
 
   MarkerStyle style_ = MarkerStyle::Standard;  // of the markers being drawn
+  bool hollow_ = false;                        // rings are being drawn
+  std::int32_t holeSize_ = 0;                  // the ring size holeRows_ are for
+  std::vector<CircleRow> holeRows_;
   std::int32_t cachedSize_ = 0;
   MarkerStyle cachedStyle_ = MarkerStyle::Standard;
   std::vector<Marker> rings_;
+  std::vector<Marker> near_;
   std::vector<CircleRow> cachedRows_;
   std::vector<Sprite> sprites_;
   std::vector<std::unique_ptr<PhaseSprite>> phaseSprites_;  // the most recently made last

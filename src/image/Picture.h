@@ -5,7 +5,10 @@
 // needs no other depth.
 #pragma once
 
+#include <memory>
+
 #include "image/Bitmap.h"
+#include "image/DeepSamples.h"
 
 namespace punctara {
 
@@ -25,10 +28,19 @@ class Picture {
   // Replaces the content; a bitmap of another depth than 24 or 32 is brought
   // to 24 bits first. Throws std::bad_alloc when that conversion cannot be held.
   void Assign(Bitmap bitmap);
+  // Replaces the content with a picture read from a 16-bit file: `bitmap`
+  // shows `deep`'s samples through their stretch. An empty `deep` keeps none.
+  void AssignDeep(Bitmap bitmap, DeepSamples deep);
+  // The 16-bit samples the bitmap shows, or null: none were read, or the
+  // bitmap's pixels were drawn over since (DropDeep).
+  const DeepSamples* Deep() const { return deep_.get(); }
+  // The bitmap no longer shows the 16-bit samples (a mask was laid over it).
+  void DropDeep() { deep_.reset(); }
 
  private:
   bool empty_ = true;
   Bitmap bitmap_;
+  std::shared_ptr<const DeepSamples> deep_;  // shared by copies, never changed
 };
 
 }  // namespace punctara

@@ -8,7 +8,7 @@
 // copy. Palette indices are read into the start of each row and widened in
 // place once every pass is in; the colour list becomes the bitmap's palette.
 // 16-bit samples are read into a buffer of their own, since the stretch needs
-// the whole picture's range first.
+// the whole picture's range first; the caller may keep them.
 //
 // Ignored, as the BMP reader ignores them: gamma, chromaticities, colour
 // profiles and the background colour; such chunks, and text, are skipped
@@ -158,8 +158,8 @@ bool HeaderPhase(Decoder& d, Layout& layout) {
     if (depth < 8) png_set_packing(d.Png);
     layout.Channels = 1;
   } else if (layout.Deep) {
+    // Kept red, green, blue, as the readout names them.
     if constexpr (std::endian::native == std::endian::little) png_set_swap(d.Png);
-    png_set_bgr(d.Png);
     layout.Channels = (colourType & PNG_COLOR_MASK_COLOR) ? 3 : 1;
   } else {
     if (depth < 8) png_set_expand_gray_1_2_4_to_8(d.Png);
@@ -207,7 +207,7 @@ void WidenIndices(std::uint8_t* row, std::uint32_t width, const std::uint8_t (*c
 
 }  // namespace
 
-Bitmap DecodePng(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
+Bitmap DecodePng(std::span<const std::uint8_t> bytes, ProgressSink* progress, DeepSamples* deepOut) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
     throw Error(std::string(kNotValid) + ": no PNG signature");
   Decoder d;
@@ -271,24 +271,36 @@ Bitmap DecodePng(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
       bitmap.ReadyThrough(y);
       std::uint8_t* out = bitmap.MutableRow(y);
       if (layout.Channels == 3) {
-        for (std::size_t i = 0; i < rowSamples; ++i) out[i] = stretch(in[i]);
+        for (std::uint32_t x = 0; x < layout.Width; ++x, out += 3, in += 3) {
+          out[0] = stretch(in[2]);
+          out[1] = stretch(in[1]);
+          out[2] = stretch(in[0]);
+        }
       } else {
         for (std::uint32_t x = 0; x < layout.Width; ++x, out += 3) out[0] = out[1] = out[2] = stretch(in[x]);
       }
+    }
+    if (deepOut != nullptr) {
+      deepOut->StoredWidth = width;
+      deepOut->StoredHeight = height;
+      deepOut->Channels = layout.Channels;
+      deepOut->Samples = std::move(deep);
+      deepOut->StretchLow = stretch.Low();
+      deepOut->StretchHigh = stretch.High();
     }
   }
   meter.Finish();
   return bitmap;
 }
 
-Bitmap ReadPngFile(const std::string& path, ProgressSink* progress) {
+Bitmap ReadPngFile(const std::string& path, ProgressSink* progress, DeepSamples* deep) {
   FileBytes bytes;
   try {
     bytes = ReadWholeFile(path);
   } catch (const std::bad_alloc&) {
     throw Error(kOutOfMemory);
   }
-  return DecodePng(bytes.View(), progress);
+  return DecodePng(bytes.View(), progress, deep);
 }
 
 }  // namespace punctara

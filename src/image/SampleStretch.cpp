@@ -1,23 +1,19 @@
 // The 16-to-8-bit display stretch.
 #include "image/SampleStretch.h"
 
-#include <algorithm>
+#include "image/SampleHistogram.h"
 
 namespace punctara {
 
 SampleStretch SampleStretch::Of(std::span<const std::uint16_t> samples) {
   if (samples.empty()) return SampleStretch(0, 0);
-  // Two running bounds over plain loops let the compiler vectorise the scan.
-  std::uint16_t lo = 0xFFFF, hi = 0;
-  for (const std::uint16_t v : samples) {
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-  }
-  return SampleStretch(lo, hi);
+  // One range over every channel keeps a colour picture's balance.
+  const SamplePoints points = SampleHistogram::OfSamples(samples, 1).Quantiles(DisplayChannel::All);
+  return SampleStretch(static_cast<std::uint16_t>(points.Low), static_cast<std::uint16_t>(points.High));
 }
 
 SampleStretch::SampleStretch(std::uint16_t minimum, std::uint16_t maximum)
-    : table_(std::make_unique<std::array<std::uint8_t, 65536>>()) {
+    : low_(minimum), high_(maximum), table_(std::make_unique<std::array<std::uint8_t, 65536>>()) {
   auto& t = *table_;
   if (minimum >= maximum) {
     for (std::uint32_t v = 0; v < 65536; ++v) t[v] = static_cast<std::uint8_t>((v + 128) / 257);

@@ -9,8 +9,8 @@
 // negative shows black); any compression libtiff decodes (none,
 // LZW, Deflate, PackBits, JPEG; JPEG's YCbCr comes back as RGB). 8-bit and
 // smaller samples are converted into the bitmap's rows as each block is
-// decoded. 16-bit samples are gathered first, since the display stretch needs
-// the whole picture's range: one range over all colour samples, so colours
+// decoded. 16-bit samples are gathered first (and may be kept by the caller),
+// since the display stretch needs the whole picture's range: one range over all colour samples, so colours
 // keep their balance.
 //
 // Any other layout libtiff can show (CMYK, CIE Lab, YCbCr without JPEG,
@@ -354,7 +354,7 @@ Bitmap ReadThroughRgba(TIFF* tif, const TiffReport& file, const Layout& l, Progr
   return bitmap;
 }
 
-Bitmap ReadDirectly(TIFF* tif, const TiffReport& file, const Layout& l, ProgressMeter& meter) {
+Bitmap ReadDirectly(TIFF* tif, const TiffReport& file, const Layout& l, ProgressMeter& meter, DeepSamples* deepOut) {
   const auto width = static_cast<std::int32_t>(l.Width), height = static_cast<std::int32_t>(l.Height);
   Bitmap bitmap;
   ZeroedArray<std::uint16_t> deep;
@@ -403,6 +403,22 @@ Bitmap ReadDirectly(TIFF* tif, const TiffReport& file, const Layout& l, Progress
           ++in;
         }
       }
+    }
+    if (deepOut != nullptr) {
+      deepOut->StoredWidth = width;
+      deepOut->StoredHeight = height;
+      deepOut->Channels = static_cast<int>(channels);
+      deepOut->StretchLow = stretch.Low();
+      deepOut->StretchHigh = stretch.High();
+      if (l.WhiteIsZero) {
+        // Kept as shown, black at zero, so the display's points run the way
+        // the picture looks.
+        std::uint16_t* v = deep.get();
+        for (std::size_t i = 0; i < count; ++i) v[i] = static_cast<std::uint16_t>(0xFFFF - v[i]);
+        deepOut->StretchLow = static_cast<std::uint16_t>(0xFFFF - stretch.High());
+        deepOut->StretchHigh = static_cast<std::uint16_t>(0xFFFF - stretch.Low());
+      }
+      deepOut->Samples = std::move(deep);
     }
   } catch (const std::bad_alloc&) {
     throw Error(kOutOfMemory);
@@ -474,7 +490,7 @@ bool HasTiffHeader(std::span<const std::uint8_t> b) {
 
 // Decodes the first page of an opened file of `fileSize` bytes; `opened` is
 // null when libtiff refused it.
-Bitmap Decode(TIFF* opened, const TiffReport& file, std::uint64_t fileSize, ProgressSink* progress) {
+Bitmap Decode(TIFF* opened, const TiffReport& file, std::uint64_t fileSize, ProgressSink* progress, DeepSamples* deep) {
   TiffHandle tif(opened);
   if (!tif) {
     if (file.OutOfMemory) throw Error(kOutOfMemory);
@@ -514,7 +530,8 @@ Bitmap Decode(TIFF* opened, const TiffReport& file, std::uint64_t fileSize, Prog
   if (!MemoryCanHold(Bitmap::StoreSizeFor(layout.Width, layout.Height, 24) + beside + block)) throw Error(kOutOfMemory);
   ProgressMeter meter(progress, layout.Height);
   Bitmap stored =
-      direct ? ReadDirectly(tif.get(), file, layout, meter) : ReadThroughRgba(tif.get(), file, layout, meter);
+      direct ? ReadDirectly(tif.get(), file, layout, meter, deep) : ReadThroughRgba(tif.get(), file, layout, meter);
+  if (deep != nullptr) deep->Turn = static_cast<Orientation>(layout.Orientation);
   meter.Finish();
   try {
     return Oriented(std::move(stored), static_cast<Orientation>(layout.Orientation));
@@ -525,13 +542,13 @@ Bitmap Decode(TIFF* opened, const TiffReport& file, std::uint64_t fileSize, Prog
 
 }  // namespace
 
-Bitmap DecodeTiff(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
+Bitmap DecodeTiff(std::span<const std::uint8_t> bytes, ProgressSink* progress, DeepSamples* deep) {
   if (!HasTiffHeader(bytes)) throw Error(std::string(kNotValid) + ": no TIFF header");
   TiffMemoryFile file(bytes);
-  return Decode(file.Open("rm"), file.Report(), bytes.size(), progress);
+  return Decode(file.Open("rm"), file.Report(), bytes.size(), progress, deep);
 }
 
-Bitmap ReadTiffFile(const std::string& path, ProgressSink* progress) {
+Bitmap ReadTiffFile(const std::string& path, ProgressSink* progress, DeepSamples* deep) {
   TiffFileInput file(path);
   std::uint8_t header[8];
   if (!HasTiffHeader({header, file.ReadStart(header, sizeof header)})) {
@@ -539,7 +556,7 @@ Bitmap ReadTiffFile(const std::string& path, ProgressSink* progress) {
     throw Error(std::string(kNotValid) + ": no TIFF header");
   }
   try {
-    return Decode(file.Open(), file.Report(), file.Size(), progress);
+    return Decode(file.Open(), file.Report(), file.Size(), progress, deep);
   } catch (const Error&) {
     if (file.ReadFailed()) throw Error("Stream read error");
     throw;

@@ -7,6 +7,7 @@
 
 #include "common/Progress.h"
 #include "image/Bitmap.h"
+#include "image/DeepSamples.h"
 
 namespace punctara {
 
@@ -14,13 +15,14 @@ namespace punctara {
 // green, red; rows top-down), turned as its orientation tag says. Palette
 // files keep their colour map as the bitmap's palette; grey files become
 // exact greys; alpha is dropped, the stored colour kept; 16-bit files are
-// stretched from their minimum to their maximum onto 0..255. Throws Error
+// stretched from their 0.1 % to their 99.9 % quantile onto 0..255, and their
+// samples handed to `deep` when it is given. Throws Error
 // "TIFF image is not valid: <what>", "TIFF image is not supported: <what>"
 // or "Out of memory". Reports the rows decoded to `progress`, when given.
-Bitmap DecodeTiff(std::span<const std::uint8_t> bytes, ProgressSink* progress = nullptr);
+Bitmap DecodeTiff(std::span<const std::uint8_t> bytes, ProgressSink* progress = nullptr, DeepSamples* deep = nullptr);
 
 // Reads the file and decodes it, a block at a time; "Cannot open file <path>"
 // when it cannot be opened, "Stream read error" when reading it fails.
-Bitmap ReadTiffFile(const std::string& path, ProgressSink* progress = nullptr);
+Bitmap ReadTiffFile(const std::string& path, ProgressSink* progress = nullptr, DeepSamples* deep = nullptr);
 
 }  // namespace punctara

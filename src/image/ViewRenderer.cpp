@@ -57,7 +57,8 @@ ContentSize ContentExtent(ImageExtent image, const MarkerReach& reach, int overh
 }
 
 void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers, std::int64_t originX,
-                std::int64_t originY, Colour background, MarkerRaster& raster, const MarkerLook& look) {
+                std::int64_t originY, Colour background, MarkerRaster& raster, const MarkerLook& look,
+                const DisplayTable* shown) {
   if (frame.Pixels == nullptr || frame.BytesPerPixel != 4 || frame.Width <= 0 || frame.Height <= 0) return;
   const std::uint32_t fillBackground = ScreenPixelOf(background);
   // A picture holds 24 or 32 bits (see Picture); nothing else is shown.
@@ -75,7 +76,11 @@ void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<cons
       continue;
     }
     FillPixels(row, 0, x0, fillBackground);
-    CopyRow(row, picture, static_cast<std::int32_t>(pictureRow), x0, x1, originX);
+    if (shown != nullptr)
+      shown->PaintRowAtActualSize(row, picture, static_cast<std::int32_t>(pictureRow), static_cast<std::int32_t>(x0),
+                                  static_cast<std::int32_t>(x1), originX);
+    else
+      CopyRow(row, picture, static_cast<std::int32_t>(pictureRow), x0, x1, originX);
     FillPixels(row, x1, width, fillBackground);
   }
 

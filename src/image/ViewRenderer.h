@@ -7,6 +7,7 @@
 #include <span>
 
 #include "image/Bitmap.h"
+#include "image/DisplayTable.h"
 #include "image/MarkerLook.h"
 #include "image/MarkerRaster.h"
 #include "image/MarkerReach.h"
@@ -28,7 +29,9 @@ ContentSize ContentExtent(ImageExtent image, const MarkerReach& reach, int overh
 // Renders the view into a frame of 4-byte pixels (blue, green, red, 0xFF).
 // (originX, originY) is the image's top-left corner in frame coordinates; the
 // markers are drawn by the same rasteriser that draws them into saved files.
+// The picture's pixels go through `shown` when it is given.
 void RenderView(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers, std::int64_t originX,
-                std::int64_t originY, Colour background, MarkerRaster& raster, const MarkerLook& look = {});
+                std::int64_t originY, Colour background, MarkerRaster& raster, const MarkerLook& look = {},
+                const DisplayTable* shown = nullptr);
 
 }  // namespace punctara

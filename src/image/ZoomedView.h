@@ -9,6 +9,7 @@
 #include <span>
 
 #include "image/Bitmap.h"
+#include "image/DisplayTable.h"
 #include "image/MarkerLook.h"
 #include "image/MarkerRaster.h"
 #include "image/ReducedCopies.h"
@@ -38,10 +39,11 @@ class ZoomedView {
 
   // Renders a frame of 4-byte screen pixels showing the content from
   // (scrollX, scrollY) on, in screen pixels at `zoom`; `background` (a colour
-  // 0x00BBGGRR) fills what the picture does not cover.
+  // 0x00BBGGRR) fills what the picture does not cover. The picture's pixels
+  // go through `shown` when it is given.
   void Render(const RasterTarget& frame, const Bitmap& picture, std::span<const Marker> markers, const Zoom& zoom,
               std::int64_t scrollX, std::int64_t scrollY, Colour background, MarkerRaster& raster,
-              const MarkerLook& look = {});
+              const MarkerLook& look = {}, const DisplayTable* shown = nullptr);
 
  private:
   std::shared_ptr<const ReducedCopies> copies_;

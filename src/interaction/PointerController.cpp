@@ -139,10 +139,19 @@ void PointerController::DragMarker(std::int32_t position, std::int64_t x, std::i
 void PointerController::Readout(std::int64_t x, std::int64_t y) {
   // Outside the bitmap every channel reads 255.
   const Colour colour = picture_.EnsureBitmap().PixelColour(x, y);
+  unsigned red = RedOf(colour), green = GreenOf(colour), blue = BlueOf(colour);
+  // A picture read from a 16-bit file reads out the values stored in it.
+  if (const DeepSamples* deep = picture_.Deep(); deep != nullptr && deep->Contains(x, y)) {
+    std::uint16_t stored[3];
+    deep->At(x, y, stored);
+    red = stored[0];
+    green = stored[1];
+    blue = stored[2];
+  }
   ReadoutTexts texts;
-  texts.R = "R: " + std::to_string(RedOf(colour));
-  texts.G = "G: " + std::to_string(GreenOf(colour));
-  texts.B = "B: " + std::to_string(BlueOf(colour));
+  texts.R = "R: " + std::to_string(red);
+  texts.G = "G: " + std::to_string(green);
+  texts.B = "B: " + std::to_string(blue);
   texts.Position = std::to_string(x) + "," + std::to_string(y);
   host_.ShowReadout(texts);
 }

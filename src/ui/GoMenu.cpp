@@ -24,7 +24,7 @@ void TForm1::BuildGoMenu() {
   ExportCsvDialog = {
       FileDialogSettings::Mode::Save, QStringLiteral("Export counts"), kCsvFilter, 1, QStringLiteral("csv"), true, {}};
 
-  View1->addSeparator();
+  // After Adjust display, below the same separator.
   ViewCountsPanelItem =
       AddMenuEntry(View1, QStringLiteral("Counts &panel"), {},
                    QStringLiteral("Counts panel|Show or hide the counts of every picture of the folder"),

@@ -156,6 +156,10 @@ void ScrollBox::DocumentChanged(const DocumentChange& change) {
     controller_->MarkersChanged();
     reach_.Follow(document_.Markers());
   }
+  if (change.Display && !change.MarkersChanged() && !change.Picture && !change.Extent) {
+    viewport()->update();
+    return;
+  }
   if (!change.MarkersChanged() && !change.Picture && !change.Extent) return;  // counters only
   if (change.Picture) {
     // The reduced copies that views below 100 % read are made again once the
@@ -312,10 +316,10 @@ void ScrollBox::RenderFrame(const RasterTarget& frame, Colour background) {
   const std::span<const Marker> markers = MarkersShown() ? document_.Markers().Markers() : std::span<const Marker>();
   if (zoom_.IsActualSize())
     RenderView(frame, document_.Image1Picture().Peek(), markers, origin.x(), origin.y(), background, raster_,
-               document_.Look());
+               document_.Look(), document_.ShownTable());
   else
     zoomed_.Render(frame, document_.Image1Picture().Peek(), markers, zoom_, -origin.x(), -origin.y(), background,
-                   raster_, document_.Look());
+                   raster_, document_.Look(), document_.ShownTable());
 }
 
 void ScrollBox::SetMarkersShown(bool shown) { SetVisibility(shown, markersHeld_); }

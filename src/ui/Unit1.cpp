@@ -28,6 +28,8 @@
 #include "ClassNamesDialog.h"
 #include "ClassNamesSettings.h"
 #include "DeferredClose.h"
+#include "DisplaySettings.h"
+#include "DisplayWindow.h"
 #include "FileKinds.h"
 #include "Fonts.h"
 #include "HoldKey.h"
@@ -707,6 +709,29 @@ void TForm1::BuildMarkerViewMenu() {
   ApplyClassColours();
   (look.Style == MarkerStyle::Contrast ? ViewStyleContrastItem : ViewStyleStandardItem)->setChecked(true);
   (look.Colours == ClassColours::Safe ? ViewColoursSafeItem : ViewColoursStandardItem)->setChecked(true);
+
+  View1->addSeparator();
+  ViewAdjustDisplayItem = AddMenuEntry(
+      View1, QStringLiteral("Adjust &display..."), {},
+      QStringLiteral("Adjust display|Black point, white point, gamma and channel of the picture, on screen and saved"),
+      &TForm1::ViewAdjustDisplayExecute);
+  // A mapping kept for every picture applies from the first one on.
+  const DisplayChoice display = LoadDisplayChoice();
+  document_.SetDisplayKept(display.Kept);
+  if (display.Kept) document_.SetDisplay(display.Mapping);
+}
+
+void TForm1::ViewAdjustDisplayExecute() {
+  if (!DisplayWindow1) {
+    DisplayWindow1 = new DisplayWindow(
+        document_, [this](const std::function<void()>& change) { RunCommand(change); }, this);
+    // Beside the main window, where it hides nothing of the picture.
+    const QRect frame = frameGeometry();
+    DisplayWindow1->adjustSize();
+    DisplayWindow1->move(frame.right() + 8, frame.top());
+  }
+  DisplayWindow1->show();
+  DisplayWindow1->raise();
 }
 
 void TForm1::ChooseMarkerLook(const MarkerLook& look) {

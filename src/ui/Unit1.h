@@ -32,6 +32,7 @@ class QToolButton;
 
 namespace punctara {
 
+class DisplayWindow;
 class MessageSink;
 class PanelStatusBar;
 class SessionControl;
@@ -103,6 +104,9 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   QAction* GoExportPointsItem = nullptr;
   FileDialogSettings OpenFolderDialog;
   FileDialogSettings ExportCsvDialog;
+  QAction* ViewAdjustDisplayItem = nullptr;
+  // The Adjust display tool window, made the first time it is asked for.
+  DisplayWindow* DisplayWindow1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* HelpAboutItem = nullptr;
   QLabel* Label1 = nullptr;
@@ -163,6 +167,7 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void GoLastExecute();
   void GoExportCountsExecute();
   void GoExportPointsExecute();
+  void ViewAdjustDisplayExecute();
 
   // What Open image, Open mask bitmap and Import markers do with the chosen
   // name. The dialog handlers call them, and so do the command line and a

@@ -20,8 +20,10 @@
 #include "common/BackgroundWork.h"
 #include "common/Error.h"
 #include "common/Version.h"
+#include "image/DisplayTable.h"
 #include "image/ImageFiles.h"
 #include "image/Picture.h"
+#include "image/SampleHistogram.h"
 #include "model/MarkerTable.h"
 #include "session/FolderSession.h"
 #include "textio/MarkerTextFile.h"
@@ -194,6 +196,28 @@ TEST_F(Batch, EachCommandWritesWhatTheCoreWritesForTheSameSteps) {
          d.Open(bmp);
          ReadMarkerTextFile(m1, d.table);
          SaveImageFile(out, d.picture, d.table.Markers());
+       }},
+      {"render BMP through a display mapping",
+       "render",
+       "shown.bmp",
+       {"--image", bmp, "--markers", m1, "--display", "20,200,2"},
+       [&](CoreDocument& d, const std::string& out) {
+         d.Open(bmp);
+         ReadMarkerTextFile(m1, d.table);
+         const DisplayTable table({20, 200, 2.0}, DisplayUnits::Bytes());
+         SaveImageFile(out, d.picture, d.table.Markers(), nullptr, FileWait::Allowed, {}, &table);
+       }},
+      {"render JPEG with automatic points after a mask",
+       "render",
+       "auto.jpg",
+       {"--image", bmp, "--mask", mask, "--display", "auto", "--markers", m1},
+       [&](CoreDocument& d, const std::string& out) {
+         d.Open(bmp);
+         OpenMaskInto(d.picture, d.extent, mask);
+         ReadMarkerTextFile(m1, d.table);
+         const SamplePoints q = SampleHistogram::OfBitmap(d.picture.Peek()).Quantiles(DisplayChannel::All);
+         const DisplayTable table({q.Low, q.High, 1.0}, DisplayUnits::Bytes());
+         SaveImageFile(out, d.picture, d.table.Markers(), nullptr, FileWait::Allowed, {}, &table);
        }},
       {"render mask alone on the layout rectangle",
        "render",
@@ -401,6 +425,16 @@ TEST_F(Batch, CommandLinesThatAreNotValidShowTheUsage) {
       {"render", "a.bmp", "--marker-style", "bold"},
       {"render", "a.bmp", "--marker-style", "contrast", "--class-colours"},
       {"render", "a.bmp", "--class-colours", "Safe"},
+      {"render", "a.bmp", "--display"},
+      {"render", "a.bmp", "--display", ""},
+      {"render", "a.bmp", "--display", "AUTO"},
+      {"render", "a.bmp", "--display", "200"},
+      {"render", "a.bmp", "--display", "200,100"},
+      {"render", "a.bmp", "--display", "0,65536"},
+      {"render", "a.bmp", "--display", "0,255,11"},
+      {"render", "a.bmp", "--display", "auto", "--display", "1,2"},
+      {"markers", "a.bmp", "--display", "auto"},
+      {"export", "a.txt", "--display", "0,255"},
       {"markers", "a.bmp", "--marker-style", "contrast"},
       {"export", "a.txt", "--class-colours", "safe"},
       {"export", "a.txt", "--mask", "m.bmp"},
@@ -428,6 +462,9 @@ TEST_F(Batch, CommandLinesThatAreNotValidShowTheUsage) {
     EXPECT_NE(r.err.find("Usage:"), std::string::npos);
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir_)) << "a usage error wrote a file";
+  EXPECT_EQ(Run({"render", "a.bmp", "--display", "9,3"})
+                .err.rfind("punctara-batch: --display wants a black point below the white point, not \"9,3\"\n", 0),
+            0u);
 }
 
 TEST_F(Batch, HelpAndVersion) {

@@ -65,17 +65,19 @@ class MarkerViewTest : public ::testing::Test {
   std::unique_ptr<TForm1> form;
 };
 
-TEST_F(MarkerViewTest, ViewMenuHoldsTheMarkerChoicesAndTheirHints) {
+TEST_F(MarkerViewTest, ViewMenuHoldsTheMarkerChoicesThenAdjustDisplayWithTheirHints) {
   const QList<QAction*> actions = form->View1->actions();
-  ASSERT_EQ(actions.size(), 10);
+  ASSERT_EQ(actions.size(), 11);
   EXPECT_EQ(actions[3], form->ViewFitItem);
   EXPECT_TRUE(actions[4]->isSeparator());
   EXPECT_EQ(actions[5]->menu(), form->ViewMarkerStyle1);
   EXPECT_EQ(actions[6]->menu(), form->ViewClassColours1);
   EXPECT_EQ(actions[7], form->ViewShowMarkersItem);
-  // The counts panel's entry closes the menu.
   EXPECT_TRUE(actions[8]->isSeparator());
-  EXPECT_EQ(actions[9], form->ViewCountsPanelItem);
+  EXPECT_EQ(actions[9], form->ViewAdjustDisplayItem);
+  EXPECT_EQ(form->ViewAdjustDisplayItem->text(), QStringLiteral("Adjust &display..."));
+  // The counts panel's entry closes the menu.
+  EXPECT_EQ(actions[10], form->ViewCountsPanelItem);
   EXPECT_EQ(form->ViewShowMarkersItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
   EXPECT_TRUE(form->ViewShowMarkersItem->isCheckable());
   EXPECT_TRUE(form->ViewShowMarkersItem->isChecked());
@@ -90,6 +92,7 @@ TEST_F(MarkerViewTest, ViewMenuHoldsTheMarkerChoicesAndTheirHints) {
       QStringLiteral("How markers are outlined on screen and in saved images"),
       QStringLiteral("The colours markers of each class are shown in"),
       QStringLiteral("Show or hide the markers; holding H hides them too"),
+      QStringLiteral("Black point, white point, gamma and channel of the picture, on screen and saved"),
   };
   for (const QString& hint : hints) {
     QTest::keyClick(form->View1, Qt::Key_Down);

@@ -122,8 +122,8 @@ TEST_F(ZoomNavigationTest, ViewMenuStandsBeforeGoAndHelpWithItsEntriesShortcutsA
       {form->ViewActualSizeItem, "&Actual size", "Ctrl+0", "Show the picture at its actual size"},
       {form->ViewFitItem, "&Fit to window", "Ctrl+9", "Fit the whole picture into the window"},
   };
-  // The marker choices and the counts panel follow the zoom entries (MarkerViewTest).
-  ASSERT_EQ(form->View1->actions().size(), 10);
+  // The marker choices, Adjust display and the counts panel follow the zoom entries (MarkerViewTest).
+  ASSERT_EQ(form->View1->actions().size(), 11);
   form->View1->popup(form->mapToGlobal(QPoint(40, 10)));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form->View1));
   EXPECT_EQ(Panel(0), QStringLiteral("View related commands"));

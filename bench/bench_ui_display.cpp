@@ -1,0 +1,218 @@
+// What the user waits for when adjusting the display, measured through the
+// real window on Qt's offscreen platform. A full repaint of the view with the
+// contrast marker style and a display mapping on, against the same repaint
+// with both off, on a 6000 x 4000 picture (colour, or 16-bit grey: deep:1)
+// with 65,535 markers of size 20 at 1/8, 1, 4 and 32; and Auto on a 24-megapixel 16-bit picture, from showing
+// the Adjust display window (whose histogram counts the picture) to the view
+// repainted with the new points.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <chrono>
+#include <memory>
+#include <random>
+
+#include "DisplayWindow.h"
+#include "FileDialog.h"
+#include "MessageSink.h"
+#include "ScrollBox.h"
+#include "Unit1.h"
+#include "support/PngTiffFixtures.h"
+#include "support/ScratchState.h"
+#include "support/TestFiles.h"
+
+namespace punctara {
+namespace {
+
+constexpr std::int32_t kPictureWidth = 6000;
+constexpr std::int32_t kPictureHeight = 4000;
+
+struct NoDialogs : DialogRunner {
+  std::optional<DialogChoice> Run(const FileDialogSettings&) override { return std::nullopt; }
+};
+struct NoMessages : MessageSink {
+  void ShowError(const QString&, const QString&) override {}
+  void ShowMessage(const QString&, const QString&) override {}
+};
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench_ui_display";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  test::UseScratchStateFolder();
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// A 24-megapixel 16-bit grey TIFF: a dim ramp with a hot pixel.
+const std::string& DeepPictureFile() {
+  static test::ScratchFolder folder;
+  static const std::string path = [] {
+    test::TiffPage page{.Width = static_cast<std::uint32_t>(kPictureWidth),
+                        .Height = static_cast<std::uint32_t>(kPictureHeight),
+                        .Bits = 16,
+                        .SamplesPerPixel = 1,
+                        .Photometric = PHOTOMETRIC_MINISBLACK,
+                        .RowsPerStrip = 64};
+    page.Samples.resize(std::size_t{kPictureWidth} * kPictureHeight);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> noise(0, 40);
+    for (std::size_t i = 0; i < page.Samples.size(); ++i)
+      page.Samples[i] = static_cast<std::uint16_t>(100 + (i % kPictureWidth) / 8 + noise(random));
+    page.Samples[12345] = 65535;
+    const std::string file = folder / "deep.tif";
+    test::WriteBytes(file, test::EncodeTiff({page}));
+    return file;
+  }();
+  return path;
+}
+
+// The window with a colour picture (or the 16-bit one) and a full table, made once.
+struct MarkedWindow {
+  NoDialogs dialogs;
+  NoMessages messages;
+  std::unique_ptr<TForm1> form;
+
+  explicit MarkedWindow(bool deep) {
+    form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
+    form->show();
+    if (deep) {
+      form->Doc().OpenImage(DeepPictureFile());
+      AddMarkers();
+      return;
+    }
+    Bitmap picture = Bitmap::ForOverwrite(kPictureWidth, kPictureHeight, 24);
+    for (std::int32_t y = 0; y < kPictureHeight; ++y) {
+      std::uint8_t* p = picture.MutableRow(y);
+      for (std::int32_t x = 0; x < kPictureWidth; ++x, p += 3) {
+        p[0] = static_cast<std::uint8_t>(x + y);
+        p[1] = static_cast<std::uint8_t>(x * 3);
+        p[2] = static_cast<std::uint8_t>(y * 5);
+      }
+    }
+    form->Doc().ReplacePicture(std::move(picture));
+    AddMarkers();
+  }
+
+  void AddMarkers() {
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> x(0, kPictureWidth), y(0, kPictureHeight), cls(0, 3);
+    for (int i = 0; i < MarkerTable::kCapacity; ++i)
+      form->Doc().AddMarker(static_cast<MarkerClass>(cls(random)), x(random), y(random));
+    QApplication::processEvents();
+    QApplication::processEvents();
+  }
+
+  ScrollBox* View() const { return form->ScrollBox1; }
+
+  void ZoomTo(const Zoom& zoom) {
+    View()->SetZoom(zoom);
+    View()->horizontalScrollBar()->setValue(
+        static_cast<int>(zoom.ScreenOf(kPictureWidth / 2) - View()->viewport()->width() / 2));
+    View()->verticalScrollBar()->setValue(
+        static_cast<int>(zoom.ScreenOf(kPictureHeight / 2) - View()->viewport()->height() / 2));
+    View()->viewport()->repaint();
+  }
+
+  // Both choices on, or both at their defaults; the points lie inside the
+  // picture's range (8-bit, or the 16-bit ramp's 100..900).
+  void Choose(bool on) {
+    MarkerLook look;
+    if (on) look.Style = MarkerStyle::Contrast;
+    form->Doc().SetMarkerLook(look);
+    View()->LookChanged();
+    const bool deep = form->Doc().Units().Deep;
+    form->Doc().SetDisplay(on ? DisplayMapping::Fixed(deep ? 150 : 20, deep ? 800 : 230, 1.4) : DisplayMapping{});
+  }
+};
+
+// Kept to the end, as the application is: widgets destroyed by the exit
+// handlers would outlive what Qt tears down there.
+MarkedWindow& TheMarkedWindow(bool deep) {
+  App();
+  if (deep) {
+    static MarkedWindow* window = new MarkedWindow(true);
+    return *window;
+  }
+  static MarkedWindow* window = new MarkedWindow(false);
+  return *window;
+}
+
+// The zoom steps the target names: 1/8, 1, 4 and 32.
+const Zoom& StepOfPercent(std::int64_t percent) {
+  for (const Zoom& z : Zoom::Steps())
+    if (z.Percent() == percent) return z;
+  return Zoom::Steps().front();
+}
+
+// One repaint with both choices on. The same repaint with both off is timed
+// first, as many times, and `ratio` is the mean on / the mean off. Each
+// state is measured in a run of its own, as the user repaints: the marker
+// look's stamps are made once for a look, not at every repaint.
+void BM_DisplayRepaint(benchmark::State& state) {
+  MarkedWindow& w = TheMarkedWindow(state.range(1) != 0);
+  w.ZoomTo(StepOfPercent(state.range(0)));
+  QWidget* view = w.View()->viewport();
+  using Clock = std::chrono::steady_clock;
+  const auto repaint = [view] {
+    const auto start = Clock::now();
+    view->repaint();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  constexpr int kOffRepaints = 50;
+  w.Choose(false);
+  repaint();
+  double off = 0;
+  for (int i = 0; i < kOffRepaints; ++i) off += repaint();
+  off /= kOffRepaints;
+  w.Choose(true);
+  repaint();
+  double on = 0;
+  for (auto _ : state) {
+    const double seconds = repaint();
+    on += seconds;
+    state.SetIterationTime(seconds);
+  }
+  on /= static_cast<double>(state.iterations());
+  w.Choose(false);
+  state.counters["off_ms"] = benchmark::Counter(off * 1000);
+  state.counters["ratio"] = benchmark::Counter(off > 0 ? on / off : 0);
+  state.SetLabel(std::to_string(w.View()->CurrentZoom().Percent()) + "%");
+}
+BENCHMARK(BM_DisplayRepaint)
+    ->ArgNames({"percent", "deep"})
+    ->ArgsProduct({{13, 100, 400, 3200}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// From Adjust display's window appearing on a picture just opened (its
+// histogram is counted then) through Auto to the repainted view.
+void BM_WindowAuto(benchmark::State& state) {
+  App();
+  NoDialogs dialogs;
+  NoMessages messages;
+  TForm1 form(QStringLiteral("Punctara"), dialogs, messages);
+  form.show();
+  QApplication::processEvents();
+  const std::string& file = DeepPictureFile();
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    if (form.DisplayWindow1) form.DisplayWindow1->hide();
+    form.Doc().OpenImage(file);  // a fresh picture: nothing counted yet
+    QApplication::processEvents();
+    const auto start = Clock::now();
+    form.ViewAdjustDisplayItem->trigger();
+    form.DisplayWindow1->AutoButton->click();
+    form.ScrollBox1->viewport()->repaint();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  const DisplayLevels levels = form.Doc().ShownLevels();
+  state.SetLabel("points " + std::to_string(levels.Black) + ".." + std::to_string(levels.White));
+}
+BENCHMARK(BM_WindowAuto)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace punctara
