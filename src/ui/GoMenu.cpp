@@ -19,7 +19,7 @@ const QString kCsvFilter = QStringLiteral("CSV files (*.csv)|*.csv|All files (*.
 }  // namespace
 
 void TForm1::BuildGoMenu() {
-  session_ = new SessionControl(*this, document_, messages_, title_);
+  session_ = new SessionControl(*this, document_, background_, messages_, title_);
   OpenFolderDialog = {FileDialogSettings::Mode::Folder, QStringLiteral("Open folder"), {}, 1, {}, false, {}};
   ExportCsvDialog = {
       FileDialogSettings::Mode::Save, QStringLiteral("Export counts"), kCsvFilter, 1, QStringLiteral("csv"), true, {}};

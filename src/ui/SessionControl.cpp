@@ -11,6 +11,8 @@
 
 #include "ClassNamesSettings.h"
 #include "CountsPanel.h"
+#include "DisplaySettings.h"
+#include "MarkerLookSettings.h"
 #include "MessageSink.h"
 #include "PanelStatusBar.h"
 #include "ScrollBox.h"
@@ -44,12 +46,14 @@ CountsRow PanelRow(const PictureRow& row) {
 }
 }  // namespace
 
-SessionControl::SessionControl(TForm1& form, Document& document, MessageSink& messages, const QString& title)
+SessionControl::SessionControl(TForm1& form, Document& document, BackgroundWork& work, MessageSink& messages,
+                               const QString& title)
     : QObject(&form),
       form_(form),
       document_(document),
       messages_(messages),
       title_(title),
+      work_(work),
       self_(std::make_shared<SessionControl*>(this)) {
   panel_ = new CountsPanel(&form);
   panel_->hide();
@@ -111,6 +115,7 @@ void SessionControl::Open(const QString& folder) {
     form_.SetClassNames(session_->Names());
   else
     SetClassNames(form_.CurrentClassNames());
+  ShowKeptChoices();
   FillPanel();
   if (!panelShownOnce_) {
     // The panel takes its room beside the view rather than from it.
@@ -148,10 +153,12 @@ void SessionControl::Close() {
   rescanTimer_.stop();
   ahead_.Drop();
   aheadPath_.clear();
+  KeepDisplay();
   session_->End();
   session_.reset();
-  // The folder's names leave with it: the user's own come back.
+  // The folder's names and choices leave with it: the user's own come back.
   form_.SetClassNames(LoadClassNames());
+  ShowUsersChoices();
   panel_->Model().SetRows({});
   panel_->hide();
   form_.StatusBar->setToolTip(QString());
@@ -161,6 +168,7 @@ void SessionControl::Close() {
 void SessionControl::Finish() {
   if (!session_) return;
   writeTimer_.stop();
+  KeepDisplay();
   session_->End();
 }
 
@@ -275,6 +283,7 @@ void SessionControl::UpdateRow(std::size_t index) {
 }
 
 void SessionControl::DocumentChanged(const DocumentChange& change) {
+  if (session_ && change.Display) KeepDisplay();
   if (!session_ || !session_->Current()) return;
   if (change.CountersChanged()) {
     ClassCounts counts{};
@@ -354,6 +363,65 @@ void SessionControl::SetClassNames(const ClassNames& names) {
   if (!session_ || session_->Names() == names) return;
   session_->SetNames(names);
   panel_->Model().SetClassNames(names);
+}
+
+namespace {
+// The folder state's keys for the choices a folder keeps.
+constexpr std::string_view kStyleKey = "look.style";
+constexpr std::string_view kColoursKey = "look.colours";
+constexpr std::string_view kDisplayKey = "display.mapping";
+constexpr std::string_view kChannelKey = "display.channel";
+constexpr std::string_view kKeptKey = "display.kept";
+constexpr std::string_view kYes = "yes";
+}  // namespace
+
+void SessionControl::KeepMarkerLook(const MarkerLook& look) {
+  if (!session_) return;
+  session_->SetSetting(kStyleKey, std::string(NameOf(look.Style)));
+  session_->SetSetting(kColoursKey, std::string(NameOf(look.Colours)));
+  ownLook_ = true;
+}
+
+void SessionControl::KeepDisplay() {
+  if (!session_) return;
+  // Only a display kept for every picture belongs to the folder; another
+  // picture resets any other.
+  const bool kept = document_.DisplayKept();
+  const std::string values[] = {kept ? std::string(kYes) : std::string(),
+                                kept ? document_.Display().ToText() : std::string(),
+                                kept ? std::string(DisplayChannelName(document_.Display().Channel)) : std::string()};
+  const std::string_view keys[] = {kKeptKey, kDisplayKey, kChannelKey};
+  for (std::size_t i = 0; i < std::size(keys); ++i)
+    if (session_->Setting(keys[i]) != values[i]) session_->SetSetting(keys[i], values[i]);
+  ownDisplay_ = ownDisplay_ || kept;
+}
+
+void SessionControl::ShowKeptChoices() {
+  const auto style = MarkerStyleNamed(session_->Setting(kStyleKey));
+  const auto colours = ClassColoursNamed(session_->Setting(kColoursKey));
+  if (style || colours) {
+    MarkerLook look = document_.Look();
+    if (style) look.Style = *style;
+    if (colours) look.Colours = *colours;
+    form_.ShowMarkerLook(look);
+    ownLook_ = true;
+  }
+  if (session_->Setting(kKeptKey) == kYes) {
+    DisplayMapping mapping = DisplayMapping::Parse(session_->Setting(kDisplayKey)).value_or(DisplayMapping{});
+    mapping.Channel = DisplayChannelNamed(session_->Setting(kChannelKey)).value_or(DisplayChannel::All);
+    document_.SetDisplayKept(true);
+    document_.SetDisplay(mapping);
+    ownDisplay_ = true;
+  }
+}
+
+void SessionControl::ShowUsersChoices() {
+  if (std::exchange(ownLook_, false)) form_.ShowMarkerLook(LoadMarkerLook());
+  if (std::exchange(ownDisplay_, false)) {
+    const DisplayChoice choice = LoadDisplayChoice();
+    document_.SetDisplayKept(choice.Kept);
+    document_.SetDisplay(choice.Kept ? choice.Mapping : DisplayMapping{});
+  }
 }
 
 void SessionControl::ExportCounts(const QString& path) const {

@@ -34,7 +34,9 @@ class SessionControl : public QObject, private DocumentObserver {
   // How often the folder is listed again while the window is in use.
   static constexpr int kRescanMilliseconds = 3000;
 
-  SessionControl(TForm1& form, Document& document, MessageSink& messages, const QString& title);
+  // Background work (the picture ahead, the counts, listings) goes to the
+  // window's one scheduler, `work`, which outlives the control.
+  SessionControl(TForm1& form, Document& document, BackgroundWork& work, MessageSink& messages, const QString& title);
   ~SessionControl() override;
 
   // Opens the folder's session in place of any other; the picture open last
@@ -70,6 +72,8 @@ class SessionControl : public QObject, private DocumentObserver {
   // New class names (the user named the classes): kept with the folder and
   // heading the panel.
   void SetClassNames(const ClassNames& names);
+  // A marker look picked while a folder is counted is the folder's too.
+  void KeepMarkerLook(const MarkerLook& look);
   // Lists the folder again; the panel follows pictures that came or went.
   void Rescan();
   // The same with the folder listed on a worker, so a large folder never
@@ -97,6 +101,11 @@ class SessionControl : public QObject, private DocumentObserver {
   void Listed(const RescanResult& found);
   void Report(const std::exception_ptr& failure);
   void ShowNotice(const QString& text);
+  // The look and the display kept for every picture that the folder keeps
+  // override the user's while it is counted; the user's come back after.
+  void ShowKeptChoices();
+  void KeepDisplay();
+  void ShowUsersChoices();
   // DocumentObserver: the shown picture's row follows its counters.
   void DocumentChanged(const DocumentChange& change) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,7 +114,7 @@ class SessionControl : public QObject, private DocumentObserver {
   Document& document_;
   MessageSink& messages_;
   QString title_;
-  BackgroundWork work_;
+  BackgroundWork& work_;
   PictureAhead ahead_{work_};
   std::string aheadPath_;
   std::unique_ptr<FolderSession> session_;
@@ -119,6 +128,8 @@ class SessionControl : public QObject, private DocumentObserver {
   std::uint64_t opened_ = 0;
   bool listing_ = false;
   bool panelShownOnce_ = false;
+  bool ownLook_ = false;     // the folder's look is shown
+  bool ownDisplay_ = false;  // the folder's display is in force
 };
 
 }  // namespace punctara

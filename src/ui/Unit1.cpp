@@ -703,12 +703,7 @@ void TForm1::BuildMarkerViewMenu() {
     StatusBar->SetPanelText(0, QStringLiteral("Markers hidden: clicks leave them alone until they are shown"));
   });
   // The look of the last run; nothing is stored until the user picks one.
-  const MarkerLook look = LoadMarkerLook();
-  document_.SetMarkerLook(look);
-  ScrollBox1->LookChanged();
-  ApplyClassColours();
-  (look.Style == MarkerStyle::Contrast ? ViewStyleContrastItem : ViewStyleStandardItem)->setChecked(true);
-  (look.Colours == ClassColours::Safe ? ViewColoursSafeItem : ViewColoursStandardItem)->setChecked(true);
+  ShowMarkerLook(LoadMarkerLook());
 
   View1->addSeparator();
   ViewAdjustDisplayItem = AddMenuEntry(
@@ -735,10 +730,17 @@ void TForm1::ViewAdjustDisplayExecute() {
 }
 
 void TForm1::ChooseMarkerLook(const MarkerLook& look) {
-  document_.SetMarkerLook(look);
+  ShowMarkerLook(look);
   StoreMarkerLook(look);
+  session_->KeepMarkerLook(look);
+}
+
+void TForm1::ShowMarkerLook(const MarkerLook& look) {
+  document_.SetMarkerLook(look);
   ScrollBox1->LookChanged();
   ApplyClassColours();
+  (look.Style == MarkerStyle::Contrast ? ViewStyleContrastItem : ViewStyleStandardItem)->setChecked(true);
+  (look.Colours == ClassColours::Safe ? ViewColoursSafeItem : ViewColoursStandardItem)->setChecked(true);
 }
 
 void TForm1::SpeedButtonRClick() { document_.SetCurrentClass(MarkerClass::R); }

@@ -206,6 +206,9 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   // Shows these names from now on (a folder session's own, say), without
   // keeping them in the user's settings; ClassNamesChanged follows a change.
   void SetClassNames(const ClassNames& names);
+  // Shows markers in this look, on screen and in Save image, with the View
+  // menu's marks following, without keeping it anywhere (a folder's own look).
+  void ShowMarkerLook(const MarkerLook& look);
   // Asks for new names for Class names: the dialog, or a script in tests.
   using ClassNamesAsker = std::function<std::optional<ClassNames>(const ClassNames&)>;
   void SetClassNamesAsker(ClassNamesAsker asker) { askClassNames_ = std::move(asker); }
@@ -256,7 +259,8 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   void BuildClassKeys();
   // View's marker choices: style, class colours, Show markers; H held hides.
   void BuildMarkerViewMenu();
-  // A look picked in the menu: shown, used by Save image, kept in the settings.
+  // A look picked in the menu: shown, used by Save image, kept in the
+  // settings and in the state of a folder being counted.
   void ChooseMarkerLook(const MarkerLook& look);
   // The Go menu and View > Counts panel; greyed out where they cannot act.
   void BuildGoMenu();

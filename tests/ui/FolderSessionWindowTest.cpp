@@ -400,3 +400,50 @@ TEST_F(FolderSessionWindowTest, AFolderWithoutPicturesChangesNothing) {
 
 }  // namespace
 }  // namespace punctara
+
+namespace punctara {
+namespace {
+
+// A look picked and a display kept for every picture while a folder is
+// counted are the folder's: they come back with it, wherever the folder goes,
+// and the user's own come back when it closes.
+TEST_F(FolderSessionWindowTest, TheFoldersLookAndKeptDisplayComeBackWithItAndLeaveWithIt) {
+  form->ViewStyleStandardItem->trigger();  // the user's own look, outside any folder
+  Picture(QStringLiteral("a.bmp"), 110);
+  Open(*form);
+  form->ViewStyleContrastItem->trigger();
+  DisplayMapping shown;
+  shown.Kind = DisplayMapping::Points::Fixed;
+  shown.Black = 10;
+  shown.White = 200;
+  form->Doc().SetDisplayKept(true);
+  form->RunCommand([&] { form->Doc().SetDisplay(shown); });
+  form.reset();
+  const QByteArray state = Contents(In(QStringLiteral(".punctara-folder")));
+  EXPECT_TRUE(state.contains("look.style=contrast")) << state.toStdString();
+  EXPECT_TRUE(state.contains("display.kept=yes")) << state.toStdString();
+
+  // The user's settings hold the contrast style too now; put the standard
+  // look back there, as another folder or run would.
+  form = MakeForm();
+  form->ViewStyleStandardItem->trigger();
+  form->Doc().SetDisplayKept(false);
+  form->RunCommand([&] { form->Doc().SetDisplay({}); });
+  Open(*form);
+  EXPECT_EQ(form->Doc().Look().Style, MarkerStyle::Contrast);
+  EXPECT_TRUE(form->ViewStyleContrastItem->isChecked());
+  EXPECT_TRUE(form->Doc().DisplayKept());
+  EXPECT_EQ(form->Doc().Display().ToText(), shown.ToText());
+
+  Picture(QStringLiteral("elsewhere.bmp"), 90);
+  const QString other = dir.filePath(QStringLiteral("elsewhere.bmp"));
+  QFile::copy(In(QStringLiteral("elsewhere.bmp")), other);
+  form->RunCommand([&] { form->OpenImageFile(other); });
+  EXPECT_FALSE(form->Session().Active());
+  EXPECT_EQ(form->Doc().Look().Style, MarkerStyle::Standard);
+  EXPECT_TRUE(form->ViewStyleStandardItem->isChecked());
+  EXPECT_FALSE(form->Doc().DisplayKept());
+}
+
+}  // namespace
+}  // namespace punctara
