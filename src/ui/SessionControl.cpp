@@ -67,7 +67,8 @@ SessionControl::SessionControl(TForm1& form, Document& document, BackgroundWork&
   connect(&rescanTimer_, &QTimer::timeout, this, &SessionControl::RescanAhead);
   form.installEventFilter(this);
   // Panel 0 follows the client area, which the panel narrows.
-  form.centralWidget()->installEventFilter(this);
+  central_ = form.centralWidget();
+  central_->installEventFilter(this);
   document_.Subscribe(*this);
 }
 
@@ -439,9 +440,11 @@ void SessionControl::Report(const std::exception_ptr& failure) {
 void SessionControl::ShowNotice(const QString& text) { form_.StatusBar->SetPanelText(0, text); }
 
 bool SessionControl::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == form_.centralWidget() && event->type() == QEvent::Resize) form_.FormResize();
+  // The window is not asked for its central widget here: the filter also
+  // hears the events of the window's own destruction.
+  if (event->type() == QEvent::Resize && watched == central_) form_.FormResize();
   // Coming back to the window, the folder may have changed meanwhile.
-  if (watched == &form_ && event->type() == QEvent::WindowActivate && session_)
+  if (event->type() == QEvent::WindowActivate && watched == &form_ && session_)
     QMetaObject::invokeMethod(this, &SessionControl::RescanAhead, Qt::QueuedConnection);
   return QObject::eventFilter(watched, event);
 }

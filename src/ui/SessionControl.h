@@ -119,6 +119,7 @@ class SessionControl : public QObject, private DocumentObserver {
   std::string aheadPath_;
   std::unique_ptr<FolderSession> session_;
   CountsPanel* panel_ = nullptr;
+  QObject* central_ = nullptr;  // the window's view area, whose resizes it follows
   QTimer writeTimer_;
   QTimer rescanTimer_;
   // Results of the background reads find the control through this while it
