@@ -158,15 +158,75 @@ void Document::BeforeDiscard() {
     if (observers_[i]) observers_[i]->BeforeDiscard();
 }
 
+void Document::ImageOpened(const std::string& path) {
+  PictureInstalled();
+  // Undo puts the markers back onto the new picture, limited to it.
+  BeforeDiscard();
+  imageName_ = path;
+  undoable_.ClearMarkers(StepKind::OpenImage);
+  fitted_ = false;
+  NoteMarkers(1, kToEnd);
+}
+
 void Document::OpenImage(const std::string& path, ProgressSink* progress) {
   RunCommand([&] {
     OpenImageInto(picture_, path, progress);
+    ImageOpened(path);
+  });
+}
+
+void Document::InstallImage(const std::string& path, Picture picture) {
+  RunCommand([&] {
+    picture_ = std::move(picture);
+    ImageOpened(path);
+  });
+}
+
+void Document::BeginOpenImage(const std::string& path, Bitmap shown, ImageExtent extent) {
+  RunCommand([&] {
+    before_ = BeforeOpen{picture_,
+                         image1_,
+                         imageName_,
+                         {markers_.Markers().begin(), markers_.Markers().end()},
+                         undoable_.History(),
+                         fitted_};
+    picture_.Assign(std::move(shown));
+    ImageOpened(path);
+    // Image1 takes the picture's whole size at once, not the rows shown.
+    if (extent.Width > 0 && extent.Height > 0 && (extent.Width != image1_.Width || extent.Height != image1_.Height)) {
+      image1_ = extent;
+      pending_.Extent = true;
+    }
+  });
+}
+
+void Document::ShowMoreRows(Bitmap shown) {
+  if (before_) picture_.Assign(std::move(shown));
+}
+
+void Document::EndOpenImage(Picture picture) {
+  if (!before_) return;
+  RunCommand([&] {
+    before_.reset();
+    picture_ = std::move(picture);
     PictureInstalled();
-    // Undo puts the markers back onto the new picture, limited to it.
+  });
+}
+
+void Document::FailOpenImage() {
+  if (!before_) return;
+  RunCommand([&] {
+    BeforeOpen before = std::move(*before_);
+    before_.reset();
+    // Markers placed while the picture was arriving are kept for recovery.
     BeforeDiscard();
-    imageName_ = path;
-    undoable_.ClearMarkers(StepKind::OpenImage);
-    fitted_ = false;
+    picture_ = std::move(before.Shown);
+    pending_.Picture = true;
+    if (before.Image1.Width != image1_.Width || before.Image1.Height != image1_.Height) pending_.Extent = true;
+    image1_ = before.Image1;
+    imageName_ = std::move(before.Name);
+    undoable_.PutBack(before.Markers, std::move(before.History));
+    fitted_ = before.Fitted;
     NoteMarkers(1, kToEnd);
   });
 }

@@ -79,6 +79,24 @@ class Document : public MarkerEditor {
   // Open image: loads the file into the picture (see OpenImageInto), Image1
   // follows the picture and the table is cleared. Throws Error.
   void OpenImage(const std::string& path, ProgressSink* progress = nullptr);
+  // Puts a picture decoded elsewhere (ahead, on a worker) in place as Open
+  // image does: Image1 follows it, the table is cleared, one notification.
+  void InstallImage(const std::string& path, Picture picture);
+
+  // Open image of a picture still being decoded. BeginOpenImage does at once
+  // everything Open image does (Image1 takes `extent`, the table is cleared,
+  // the name is kept, one notification) with `shown`, the rows decoded so
+  // far, as the picture. ShowMoreRows puts the grown rows in place without a
+  // notification (the view repaints them). EndOpenImage puts the finished
+  // picture in place; FailOpenImage puts back what the document held before
+  // BeginOpenImage (the picture, Image1, the markers, the name and the undo
+  // history), as a failed Open image leaves it.
+  void BeginOpenImage(const std::string& path, Bitmap shown, ImageExtent extent);
+  void ShowMoreRows(Bitmap shown);
+  void EndOpenImage(Picture picture);
+  void FailOpenImage();
+  // Whether an open begun is neither ended nor failed.
+  bool OpeningImage() const { return before_.has_value(); }
   // Open mask bitmap: lays a BMP over the picture. A name that is not a BMP
   // loads nothing and returns false. Throws Error.
   bool OpenMask(const std::string& path, ProgressSink* progress = nullptr);
@@ -183,7 +201,20 @@ class Document : public MarkerEditor {
   void NoteEffect(const StepEffect& effect, std::int32_t countBefore);
   StepContext HistoryContext();
 
+  // What an open still decoding replaced, to be put back if it fails.
+  struct BeforeOpen {
+    punctara::Picture Shown;
+    ImageExtent Image1;
+    std::string Name;
+    std::vector<Marker> Markers;
+    UndoHistory History;
+    bool Fitted = false;
+  };
+  // The steps of Open image after its picture is in place.
+  void ImageOpened(const std::string& path);
+
   Picture picture_;
+  std::optional<BeforeOpen> before_;
   ImageExtent image1_;
   std::int32_t markerSize_;
   MarkerClass currentClass_ = MarkerClass::R;

@@ -22,12 +22,12 @@
 
 namespace punctara {
 
-void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* progress) {
+void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* progress, PictureFeed* feed) {
   // BMP, PNG and TIFF decode straight to 24 bits and replace the picture only
   // when decoding succeeded.
   switch (ImageFormatOf(path)) {
     case ImageFormat::Bmp: picture.Assign(ReadBmpFile(path, progress)); return;
-    case ImageFormat::Png: picture.Assign(ReadPngFile(path, progress)); return;
+    case ImageFormat::Png: picture.Assign(ReadPngFile(path, progress, feed)); return;
     case ImageFormat::Tiff: picture.Assign(ReadTiffFile(path, progress)); return;
     case ImageFormat::Jpeg: break;
   }
@@ -38,7 +38,7 @@ void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* prog
     const FileBytes bytes = ReadWholeFile(path);
     CheckJpegHeader(bytes.View());
     picture.EnsureBitmap();
-    picture.Assign(DecodeJpeg(bytes.View(), progress));  // a grey picture comes to 24 bits here
+    picture.Assign(DecodeJpeg(bytes.View(), progress, feed));  // a grey picture comes to 24 bits here
   });
 }
 

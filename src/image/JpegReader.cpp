@@ -21,6 +21,13 @@
 //   more pixels than it has bytes. A store that then still cannot be
 //   allocated is #53 too.
 // - Progress: libjpeg's progress monitor, as a share of the picture's rows.
+// - Rows while decoding (a PictureFeed): colour files show their rows as they
+//   come out, top-down. A file of several scans is read in libjpeg's
+//   buffered-image mode: once its first scan is in, that scan's picture is
+//   put out over the rows the view wants first, then the remaining scans are
+//   read and the final picture put out over every row, the early rows under
+//   the feed's lock. The final rows are the same as without a feed. Grey
+//   files, which become 24 bits only at the end, show when complete.
 #include "image/JpegReader.h"
 
 #include <jerror.h>
@@ -33,12 +40,15 @@
 #include "common/MemoryBudget.h"
 #include "image/JpegErrors.h"
 #include "image/JpegProgress.h"
+#include "image/PictureFeed.h"
 
 namespace punctara {
 
 namespace {
 
 constexpr int kGreyColours = 236;
+// A phase's result when the feed's reader no longer wants the picture.
+constexpr int kCancelled = -1;
 
 // Owns one libjpeg decompressor; the phases below each set the jump first.
 struct Decompressor {
@@ -99,9 +109,10 @@ int ReadHeaderPhase(Decompressor& d, const std::uint8_t* data, std::size_t size)
   return 0;
 }
 
-int StartPhase(Decompressor& d, Started& started) {
+int StartPhase(Decompressor& d, Started& started, bool buffered) {
   if (setjmp(d.Errors.Jump)) return d.Errors.Code;
   jpeg_decompress_struct& info = d.Info;
+  info.buffered_image = buffered ? TRUE : FALSE;
   info.scale_num = 1;
   info.scale_denom = 1;
   info.dct_method = JDCT_FLOAT;
@@ -131,18 +142,36 @@ int StartPhase(Decompressor& d, Started& started) {
 
 std::uint8_t Scale(unsigned a, unsigned b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
 
-// Rows are made ready in the bitmap just before libjpeg writes them, so a
-// file whose data end early costs only the rows it held.
-int ReadRowsPhase(Decompressor& d, Bitmap& bitmap, JSAMPROW* rows, bool cmyk, bool inverted) {
-  if (setjmp(d.Errors.Jump)) return d.Errors.Code;
-  jpeg_decompress_struct& info = d.Info;
+// Puts out rows from the present output pass up to `end`, telling the feed
+// of each batch; rows the feed shows already are written under its lock.
+void PutOutRows(jpeg_decompress_struct& info, Bitmap& bitmap, JSAMPROW* rows, JDIMENSION end, PictureFeed* feed) {
   constexpr JDIMENSION kRowsAtOnce = 16;  // more than libjpeg gives in one call
-  if (!cmyk) {
-    while (info.output_scanline < info.output_height) {
-      const JDIMENSION rowsNow = std::min(kRowsAtOnce, info.output_height - info.output_scanline);
-      bitmap.ReadyThrough(static_cast<std::int32_t>(info.output_scanline + rowsNow - 1));
+  while (info.output_scanline < end) {
+    const JDIMENSION rowsNow = std::min(kRowsAtOnce, end - info.output_scanline);
+    bitmap.ReadyThrough(static_cast<std::int32_t>(info.output_scanline + rowsNow - 1));
+    if (feed == nullptr) {
+      jpeg_read_scanlines(&info, rows + info.output_scanline, rowsNow);
+      continue;
+    }
+    if (info.output_scanline < static_cast<JDIMENSION>(feed->RowsShown())) {
+      std::lock_guard lock(feed->RewriteLock());
+      jpeg_read_scanlines(&info, rows + info.output_scanline, rowsNow);
+    } else {
       jpeg_read_scanlines(&info, rows + info.output_scanline, rowsNow);
     }
+    feed->Show(static_cast<std::int32_t>(info.output_scanline));
+    if (feed->Cancelled()) return;
+  }
+}
+
+// Rows are made ready in the bitmap just before libjpeg writes them, so a
+// file whose data end early costs only the rows it held.
+int ReadRowsPhase(Decompressor& d, Bitmap& bitmap, JSAMPROW* rows, bool cmyk, bool inverted, PictureFeed* feed) {
+  if (setjmp(d.Errors.Jump)) return d.Errors.Code;
+  jpeg_decompress_struct& info = d.Info;
+  if (!cmyk) {
+    PutOutRows(info, bitmap, rows, info.output_height, feed);
+    if (feed != nullptr && feed->Cancelled()) return kCancelled;
   } else {
     JSAMPARRAY buffer =
         (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1);
@@ -163,13 +192,45 @@ int ReadRowsPhase(Decompressor& d, Bitmap& bitmap, JSAMPROW* rows, bool cmyk, bo
           out[2] = Scale(255 - c, 255 - k);
         }
       }
+      if (feed != nullptr) {
+        feed->Show(static_cast<std::int32_t>(info.output_scanline));
+        if (feed->Cancelled()) return kCancelled;
+      }
     }
   }
   jpeg_finish_decompress(&info);
   return 0;
 }
 
+// A file of several scans in buffered-image mode: the first scan over the
+// rows the feed wants, then every scan over all rows.
+int ReadScansPhase(Decompressor& d, Bitmap& bitmap, JSAMPROW* rows, PictureFeed& feed) {
+  if (setjmp(d.Errors.Jump)) return d.Errors.Code;
+  jpeg_decompress_struct& info = d.Info;
+  for (;;) {
+    const int got = jpeg_consume_input(&info);
+    if (got == JPEG_SCAN_COMPLETED || got == JPEG_REACHED_EOI || got == JPEG_SUSPENDED) break;
+    if (feed.Cancelled()) return kCancelled;
+  }
+  const JDIMENSION wanted = feed.WantedRows() > 0 ? static_cast<JDIMENSION>(feed.WantedRows()) : info.output_height;
+  jpeg_start_output(&info, info.input_scan_number);
+  PutOutRows(info, bitmap, rows, std::min(wanted, info.output_height), &feed);
+  jpeg_finish_output(&info);
+  if (feed.Cancelled()) return kCancelled;
+  while (!jpeg_input_complete(&info)) {
+    if (jpeg_consume_input(&info) == JPEG_SUSPENDED) break;
+    if (feed.Cancelled()) return kCancelled;
+  }
+  jpeg_start_output(&info, info.input_scan_number);
+  PutOutRows(info, bitmap, rows, info.output_height, &feed);
+  if (feed.Cancelled()) return kCancelled;
+  jpeg_finish_output(&info);
+  jpeg_finish_decompress(&info);
+  return 0;
+}
+
 void ThrowIf(int code) {
+  if (code == kCancelled) throw SilentAbort();
   if (code != 0) throw Error(JpegErrorText(code));
 }
 
@@ -181,14 +242,18 @@ void CheckJpegHeader(std::span<const std::uint8_t> bytes) {
   ThrowIf(ReadHeaderPhase(d, bytes.data(), bytes.size()));
 }
 
-Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress, PictureFeed* feed) {
   Decompressor d;
   ThrowIf(ReadHeaderPhase(d, bytes.data(), bytes.size()));
+  // Grey files come to 24 bits only when complete, so they are not fed.
+  if (d.Info.num_components == 1) feed = nullptr;
+  const bool scans = feed != nullptr && jpeg_has_multiple_scans(&d.Info) &&
+                     d.Info.jpeg_color_space != JCS_CMYK && d.Info.jpeg_color_space != JCS_YCCK;
   // Output is at full scale, so the picture has the header's rows.
   JpegProgress monitor(progress, d.Info.image_height);
   monitor.Attach(reinterpret_cast<j_common_ptr>(&d.Info));
   Started started;
-  ThrowIf(StartPhase(d, started));
+  ThrowIf(StartPhase(d, started, scans));
   Bitmap bitmap;
   std::vector<JSAMPROW> rows;
   WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY), [&] {
@@ -197,7 +262,11 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress) {
     rows.resize(started.Height);
   });
   for (JDIMENSION y = 0; y < started.Height; ++y) rows[y] = bitmap.MutableRow(static_cast<std::int32_t>(y));
-  ThrowIf(ReadRowsPhase(d, bitmap, rows.data(), started.Cmyk, started.Inverted));
+  // The row pointers are taken before the feed shares the store, which would
+  // make MutableRow detach it.
+  if (feed != nullptr) feed->Laid(bitmap);
+  ThrowIf(scans ? ReadScansPhase(d, bitmap, rows.data(), *feed)
+                : ReadRowsPhase(d, bitmap, rows.data(), started.Cmyk, started.Inverted, feed));
   if (started.Grey) {
     bitmap.Palette.resize(static_cast<std::size_t>(started.Colours));
     for (int i = 0; i < started.Colours; ++i) {

@@ -10,6 +10,8 @@
 
 namespace punctara {
 
+class PictureFeed;
+
 // Parses the header of a JPEG held in memory, requiring an image; throws
 // Error "JPEG error #%d" when libjpeg refuses it. An empty input passes: it
 // is found out only when decoding.
@@ -18,8 +20,11 @@ void CheckJpegHeader(std::span<const std::uint8_t> bytes);
 // Decodes a JPEG held in memory at full size: colour files to a 24-bit
 // bitmap, grey files through libjpeg's colour map of 236 levels to an 8-bit
 // bitmap whose palette is that map. Throws Error "JPEG error #%d". Reports
-// the rows done to `progress`, when given.
-Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress = nullptr);
+// the rows done to `progress`, when given. With a `feed`, a colour picture's
+// store is laid out in it and its rows are shown as they come out (a file of
+// several scans shows its first scan first); SilentAbort when the feed is
+// cancelled.
+Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress = nullptr, PictureFeed* feed = nullptr);
 
 // Reads the whole file, checks its header, decodes it.
 Bitmap ReadJpegFile(const std::string& path, ProgressSink* progress = nullptr);

@@ -193,7 +193,20 @@ void ScrollBox::UpdateExtent() {
   setUp(verticalScrollBar(), content.Height, visible.height());
 }
 
+void ScrollBox::SetArrivingRows(RowHold hold, std::function<bool()> arriving) {
+  holdRows_ = std::move(hold);
+  arriving_ = std::move(arriving);
+}
+
+void ScrollBox::RowsArrived() {
+  // Reduced copies made of fewer rows would no longer match the picture.
+  zoomed_.PictureChanged();
+  viewport()->update();
+}
+
 void ScrollBox::Run(const CommandRunner& runner, const std::function<void()>& work) {
+  // The readout reads the picture's pixels.
+  const std::unique_lock<std::mutex> hold = holdRows_ ? holdRows_() : std::unique_lock<std::mutex>();
   if (runner) {
     runner(work);
     return;
@@ -230,8 +243,11 @@ void ScrollBox::paintEvent(QPaintEvent*) {
     const Colour background =
         ColourOf(static_cast<std::uint8_t>(window.red()), static_cast<std::uint8_t>(window.green()),
                  static_cast<std::uint8_t>(window.blue()));
-    RenderFrame({frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(), size.height(), 4},
-                background);
+    {
+      const std::unique_lock<std::mutex> hold = holdRows_ ? holdRows_() : std::unique_lock<std::mutex>();
+      RenderFrame({frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(), size.height(), 4},
+                  background);
+    }
     painter.drawImage(0, 0, frame_);
     PaintOutlines(painter);
   } catch (const std::exception&) {
@@ -243,6 +259,8 @@ void ScrollBox::paintEvent(QPaintEvent*) {
 
 void ScrollBox::PrepareAfterPaint() {
   if (!copiesDue_) return;
+  // A picture still arriving gets its copies once it is complete.
+  if (arriving_ && arriving_()) return;
   copiesDue_ = false;
   if (preparing_) return;
   // Posted from the paint, the work runs on a later turn of the event loop,

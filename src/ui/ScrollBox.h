@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -52,6 +53,14 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // view, or as one of its own when none runs. A command in progress refuses
   // a second one, so work of the first kind would be lost there.
   void SetCommandRunner(CommandRunner runner, CommandRunner joiner = {});
+  // While a picture's rows arrive: `hold` locks them against being written
+  // over while the view reads them (painting, the readout), and `arriving`
+  // tells whether they still arrive, so no reduced copies are kept of a
+  // picture not yet complete.
+  using RowHold = std::function<std::unique_lock<std::mutex>()>;
+  void SetArrivingRows(RowHold hold, std::function<bool()> arriving);
+  // More rows of the picture can be shown.
+  void RowsArrived();
   // Ends any pointer capture held by the image, a marker or the view.
   void CancelCapture();
   // The image pixels the viewport shows, at the present zoom.
@@ -144,6 +153,8 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   void PrepareAfterPaint();
 
   Document& document_;
+  RowHold holdRows_;
+  std::function<bool()> arriving_;
   CommandRunner runner_;
   CommandRunner joiner_;
   std::unique_ptr<Host> host_;

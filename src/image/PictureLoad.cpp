@@ -1,0 +1,93 @@
+// A picture decoded on a worker: the open, its waits and its one result.
+#include "image/PictureLoad.h"
+
+#include <chrono>
+
+#include "common/Error.h"
+#include "image/ImageFiles.h"
+
+namespace punctara {
+
+PictureLoad::PictureLoad(std::string path, Arrived arrived, std::int32_t wantedRows)
+    : path_(std::move(path)), arrived_(std::move(arrived)), feed_([this] { Wake(); }, wantedRows) {}
+
+PictureLoad::~PictureLoad() = default;
+
+std::shared_ptr<PictureLoad> PictureLoad::Start(BackgroundWork& work, const std::string& path, Arrived arrived,
+                                                const Options& options, ProgressSink* progress) {
+  std::shared_ptr<PictureLoad> load(new PictureLoad(path, std::move(arrived), options.WantedRows));
+  // The job holds the load, so an owner that lets go early does not pull it
+  // from under the decoder.
+  work.Post(options.Priority, [load](const WorkTicket&) { load->Run(); });
+  std::unique_lock lock(load->mutex_);
+  const auto ready = [&] { return load->finished_ || load->feed_.IsLaid(); };
+  std::uint64_t reported = 0;
+  constexpr auto kReportEvery = std::chrono::milliseconds(20);
+  while (!load->changed_.wait_for(lock, kReportEvery, ready)) {
+    if (progress == nullptr) continue;
+    // The feedback may pump events, so the lock is not held meanwhile.
+    lock.unlock();
+    load->relay_.PassOn(*progress, reported);
+    lock.lock();
+  }
+  if (progress != nullptr && load->finished_) load->relay_.PassOn(*progress, reported);
+  if (load->finished_ && load->failure_) std::rethrow_exception(load->failure_);
+  return load;
+}
+
+void PictureLoad::Run() {
+  Picture picture;
+  std::exception_ptr failure;
+  try {
+    if (feed_.Cancelled()) throw SilentAbort();
+    OpenImageInto(picture, path_, &relay_, &feed_);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The finished picture is the one holder of its store from here on.
+  feed_.Release();
+  {
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    result_ = std::move(picture);
+    failure_ = failure;
+  }
+  Wake();
+}
+
+void PictureLoad::Wake() {
+  {
+    // Taken so that a waiter between its test and its wait does not miss this.
+    std::lock_guard lock(mutex_);
+  }
+  changed_.notify_all();
+  if (arrived_) arrived_();
+}
+
+bool PictureLoad::Finished() const {
+  std::lock_guard lock(mutex_);
+  return finished_;
+}
+
+void PictureLoad::Wait(ProgressSink* progress) {
+  std::unique_lock lock(mutex_);
+  // The feedback follows the rows shown; it may pump events, so the lock is
+  // not held while it is told.
+  constexpr auto kReportEvery = std::chrono::milliseconds(20);
+  while (!changed_.wait_for(lock, kReportEvery, [this] { return finished_; })) {
+    if (progress == nullptr) continue;
+    lock.unlock();
+    const std::int32_t height = feed_.IsLaid() ? feed_.Height() : 0;
+    if (height > 0) progress->Progress(static_cast<std::uint64_t>(feed_.RowsShown()), static_cast<std::uint64_t>(height));
+    lock.lock();
+  }
+}
+
+Picture PictureLoad::Take() {
+  Wait();
+  std::lock_guard lock(mutex_);
+  if (failure_) std::rethrow_exception(failure_);
+  return std::move(result_);
+}
+
+}  // namespace punctara

@@ -1,0 +1,108 @@
+// The window's side of a picture decoded in the background: the document
+// follows the rows shown, the end is taken over on the window's thread.
+#include "ArrivingPicture.h"
+
+#include <QMetaObject>
+
+#include "common/Error.h"
+
+namespace punctara {
+
+ArrivingPicture::ArrivingPicture(Document& document, std::function<void()> rowsArrived, std::function<void()> putBack,
+                                 std::function<void(const std::string&)> failed, QObject* parent)
+    : QObject(parent),
+      document_(document),
+      rowsArrived_(std::move(rowsArrived)),
+      putBack_(std::move(putBack)),
+      failed_(std::move(failed)) {}
+
+ArrivingPicture::~ArrivingPicture() {
+  if (load_) load_->Cancel();
+  work_.WaitIdle();
+}
+
+void ArrivingPicture::Open(const std::string& path, std::int32_t wantedRows, ProgressSink* progress) {
+  std::shared_ptr<std::atomic<bool>> posted = std::make_shared<std::atomic<bool>>(false);
+  // The job reaches this object only through a queued call, which Qt drops
+  // once the object is gone; the workers stop before that.
+  auto arrived = [this, posted] {
+    if (posted->exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, posted] {
+          posted->store(false);
+          if (posted == posted_) Arrived();
+        },
+        Qt::QueuedConnection);
+  };
+  PictureLoad::Options options;
+  options.WantedRows = wantedRows;
+  std::shared_ptr<PictureLoad> load = PictureLoad::Start(work_, path, arrived, options, progress);
+  // The new picture opens: the one under way gives way, and what it replaced
+  // comes back before the new one replaces that.
+  if (load_) {
+    load_->Cancel();
+    DropLoad();
+    document_.FailOpenImage();
+  }
+  posted_ = posted;
+  if (load->Finished()) {
+    document_.InstallImage(path, load->Take());
+    return;
+  }
+  PictureFeed& feed = load->Feed();
+  Bitmap shown = feed.ShownRows();
+  rowsInPlace_ = shown.Height();
+  load_ = std::move(load);
+  document_.BeginOpenImage(path, std::move(shown), {feed.Width(), feed.Height()});
+}
+
+void ArrivingPicture::DropLoad() {
+  load_.reset();
+  rowsInPlace_ = 0;
+}
+
+std::unique_lock<std::mutex> ArrivingPicture::HoldRows() {
+  if (!load_) return {};
+  return std::unique_lock(load_->Feed().RewriteLock());
+}
+
+void ArrivingPicture::Arrived() {
+  if (!load_) return;
+  if (load_->Finished()) {
+    const std::string failure = Finish();
+    if (rowsArrived_) rowsArrived_();
+    if (!failure.empty() && failed_) failed_(failure);
+    return;
+  }
+  Bitmap shown = load_->Feed().ShownRows();
+  // Once decoding has ended the feed lets go of its rows; the end follows.
+  if (shown.Height() <= rowsInPlace_) return;
+  rowsInPlace_ = shown.Height();
+  document_.ShowMoreRows(std::move(shown));
+  if (rowsArrived_) rowsArrived_();
+}
+
+std::string ArrivingPicture::Finish() {
+  std::shared_ptr<PictureLoad> load = std::move(load_);
+  DropLoad();
+  try {
+    document_.EndOpenImage(load->Take());
+    return {};
+  } catch (...) {
+    const std::optional<std::string> message = FailureMessage(std::current_exception());
+    document_.FailOpenImage();
+    if (putBack_) putBack_();
+    return message.value_or(std::string());
+  }
+}
+
+void ArrivingPicture::WaitWhole(ProgressSink* progress) {
+  if (!load_) return;
+  load_->Wait(progress);
+  const std::string failure = Finish();
+  if (rowsArrived_) rowsArrived_();
+  if (!failure.empty()) throw Error(failure);
+}
+
+}  // namespace punctara
