@@ -184,12 +184,9 @@ void Document::InstallImage(const std::string& path, Picture picture) {
 
 void Document::BeginOpenImage(const std::string& path, Bitmap shown, ImageExtent extent) {
   RunCommand([&] {
-    before_ = BeforeOpen{picture_,
-                         image1_,
-                         imageName_,
-                         {markers_.Markers().begin(), markers_.Markers().end()},
-                         undoable_.History(),
-                         fitted_};
+    before_ = BeforeOpen{
+        picture_, image1_, imageName_, {markers_.Markers().begin(), markers_.Markers().end()}, undoable_.History(),
+        fitted_};
     picture_.Assign(std::move(shown));
     ImageOpened(path);
     // Image1 takes the picture's whole size at once, not the rows shown.

@@ -247,8 +247,8 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress, P
   ThrowIf(ReadHeaderPhase(d, bytes.data(), bytes.size()));
   // Grey files come to 24 bits only when complete, so they are not fed.
   if (d.Info.num_components == 1) feed = nullptr;
-  const bool scans = feed != nullptr && jpeg_has_multiple_scans(&d.Info) &&
-                     d.Info.jpeg_color_space != JCS_CMYK && d.Info.jpeg_color_space != JCS_YCCK;
+  const bool scans = feed != nullptr && jpeg_has_multiple_scans(&d.Info) && d.Info.jpeg_color_space != JCS_CMYK &&
+                     d.Info.jpeg_color_space != JCS_YCCK;
   // Output is at full scale, so the picture has the header's rows.
   JpegProgress monitor(progress, d.Info.image_height);
   monitor.Attach(reinterpret_cast<j_common_ptr>(&d.Info));

@@ -78,7 +78,8 @@ void PictureLoad::Wait(ProgressSink* progress) {
     if (progress == nullptr) continue;
     lock.unlock();
     const std::int32_t height = feed_.IsLaid() ? feed_.Height() : 0;
-    if (height > 0) progress->Progress(static_cast<std::uint64_t>(feed_.RowsShown()), static_cast<std::uint64_t>(height));
+    if (height > 0)
+      progress->Progress(static_cast<std::uint64_t>(feed_.RowsShown()), static_cast<std::uint64_t>(height));
     lock.lock();
   }
 }

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ABOUT.h"
+#include "ArrivingPicture.h"
 #include "DropFiles.h"
 #include "OpenFileSet.h"
 #include "ProgramIcon.h"
@@ -22,7 +23,6 @@
 #include "ScrollBox.h"
 #include "SpinEdit.h"
 #include "UiTestDoubles.h"
-#include "ArrivingPicture.h"
 #include "Unit1.h"
 #include "image/BmpWriter.h"
 #include "image/ImageFormat.h"

@@ -1,0 +1,180 @@
+// The background open: rows the reader sees are final or a first pass, the
+// finished picture is the one the ordinary open gives, and cancels and late
+// failures end it cleanly. Run under ThreadSanitizer with the threads label.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/BackgroundWork.h"
+#include "common/Error.h"
+#include "image/JpegReader.h"
+#include "image/PictureFeed.h"
+#include "image/PictureLoad.h"
+#include "image/PngReader.h"
+#include "support/JpegFixture.h"
+#include "support/PngTiffFixtures.h"
+
+namespace punctara {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PictureLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("punctara-load-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = (folder_ / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  fs::path folder_;
+  BackgroundWork work_{2};
+};
+
+void Texture(int x, int y, JSAMPLE* out) {
+  out[0] = static_cast<JSAMPLE>((x * 3 + y * 5) & 0xFF);
+  out[1] = static_cast<JSAMPLE>((x ^ y) & 0xFF);
+  out[2] = static_cast<JSAMPLE>((y * 2) & 0xFF);
+}
+
+bool SameRows(const Bitmap& a, const Bitmap& b, std::int32_t rows) {
+  const std::size_t used = static_cast<std::size_t>(a.Width()) * 3;
+  for (std::int32_t y = 0; y < rows; ++y)
+    if (std::memcmp(a.Row(y), b.Row(y), used) != 0) return false;
+  return true;
+}
+
+double MeanDifference(const Bitmap& a, const Bitmap& b, std::int32_t rows) {
+  double sum = 0;
+  const std::size_t used = static_cast<std::size_t>(a.Width()) * 3;
+  for (std::int32_t y = 0; y < rows; ++y)
+    for (std::size_t i = 0; i < used; ++i) sum += std::abs(int{a.Row(y)[i]} - int{b.Row(y)[i]});
+  return sum / (static_cast<double>(used) * rows);
+}
+
+// The window's side: while the picture arrives, it reads every row shown and
+// keeps what it read; rows of a sequential file never change once shown.
+TEST_F(PictureLoadTest, RowsShownHoldTheirFinalPixelsAndTheFinishedPictureIsTheOrdinaryOne) {
+  const test::JpegBytes jpeg = test::MakeJpeg(96, 2048, {}, Texture);
+  const std::string path = Write("rows.jpg", jpeg);
+  const Bitmap expected = DecodeJpeg(jpeg);
+
+  auto load = PictureLoad::Start(work_, path);
+  ASSERT_TRUE(load->Feed().IsLaid() || load->Finished());
+  std::int32_t checked = 0;
+
+  while (!load->Finished()) {
+    const Bitmap shown = load->Feed().ShownRows();
+    if (shown.Height() > checked) {
+      ASSERT_TRUE(SameRows(shown, expected, shown.Height())) << "rows up to " << shown.Height();
+      checked = shown.Height();
+
+    }
+  }
+  const Picture picture = load->Take();
+  ASSERT_EQ(picture.Peek().Height(), expected.Height());
+  EXPECT_TRUE(SameRows(picture.Peek(), expected, expected.Height()));
+}
+
+// A feed that keeps a copy of the rows shown the first time they cover
+// `wanted` rows, taken on the decoder's thread, before any later pass.
+struct FirstPassCopy {
+  std::int32_t wanted;
+  PictureFeed* feed = nullptr;
+  Bitmap first;
+  void Arrived() {
+    if (!first.IsEmpty() || feed == nullptr || feed->RowsShown() < wanted) return;
+    Bitmap rows = feed->ShownRows().TopRows(wanted);
+    first = Bitmap(rows.Width(), rows.Height(), 24);
+    for (std::int32_t y = 0; y < rows.Height(); ++y)
+      std::memcpy(first.MutableRow(y), rows.Row(y), static_cast<std::size_t>(rows.Width()) * 3);
+  }
+};
+
+TEST_F(PictureLoadTest, EarlyPassesShowFirstAndTheFinalPixelsAreTheOrdinaryOnes) {
+  constexpr int kWidth = 120, kHeight = 256, kWanted = 64;
+  test::PngPicture png;
+  png.Width = kWidth;
+  png.Height = kHeight;
+  png.Interlaced = true;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      JSAMPLE s[3];
+      Texture(x / 4, y / 4, s);
+      png.Samples.insert(png.Samples.end(), {s[0], s[1], s[2]});
+    }
+  test::JpegSettings progressive;
+  progressive.progressive = true;
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    Bitmap (*decode)(std::span<const std::uint8_t>, ProgressSink*, PictureFeed*);
+  } cases[] = {
+      {"progressive JPEG", test::MakeJpeg(kWidth, kHeight, progressive, [](int x, int y, JSAMPLE* out) {
+         Texture(x / 4, y / 4, out);
+       }), &DecodeJpeg},
+      {"interlaced PNG", test::EncodePng(png), &DecodePng},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bitmap ordinary = c.decode(c.bytes, nullptr, nullptr);
+    FirstPassCopy copy{kWanted, nullptr, {}};
+    PictureFeed feed([&copy] { copy.Arrived(); }, kWanted);
+    copy.feed = &feed;
+    const Bitmap fed = c.decode(c.bytes, nullptr, &feed);
+    EXPECT_TRUE(SameRows(fed, ordinary, kHeight));
+    ASSERT_FALSE(copy.first.IsEmpty());
+    // The first pass is a coarse version of the picture: near it, not it.
+    EXPECT_FALSE(SameRows(copy.first, ordinary, kWanted));
+    EXPECT_LT(MeanDifference(copy.first, ordinary, kWanted), 40.0);
+  }
+}
+
+TEST_F(PictureLoadTest, ACancelledLoadEndsSilentlyAndAFailureAfterTheFirstRowsComesWithItsMessage) {
+  const std::string big = Write("big.jpg", test::MakeJpeg(1024, 4096, {}, Texture));
+  auto cancelled = PictureLoad::Start(work_, big);
+  cancelled->Cancel();
+  EXPECT_THROW((void)cancelled->Take(), SilentAbort);
+
+  test::PngPicture png;
+  png.Width = 256;
+  png.Height = 512;
+  for (int i = 0; i < 256 * 512 * 3; ++i) png.Samples.push_back(static_cast<std::uint16_t>((i * 7919) & 0xFF));
+  std::vector<std::uint8_t> cut = test::EncodePng(png);
+  cut.resize(cut.size() / 2);
+  auto failing = PictureLoad::Start(work_, Write("cut.png", cut));
+  ASSERT_TRUE(failing->Feed().IsLaid());  // the size was known: the window showed it
+  try {
+    (void)failing->Take();
+    FAIL() << "a cut-short PNG decoded";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "PNG image is cut short");
+  }
+  EXPECT_GT(failing->Feed().RowsShown(), 0);  // rows had shown before the failure
+}
+
+TEST_F(PictureLoadTest, FailuresBeforeTheSizeIsKnownAreThrownByTheStart) {
+  EXPECT_THROW(PictureLoad::Start(work_, (folder_ / "missing.jpg").string()), Error);
+  EXPECT_THROW(PictureLoad::Start(work_, Write("png.jpg", test::EncodePng({1, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3}}))),
+               Error);
+  // A format that arrives whole is finished when the start returns.
+  auto whole = PictureLoad::Start(work_, Write("empty.bmp", {}));
+  EXPECT_TRUE(whole->Finished());
+}
+
+}  // namespace
+}  // namespace punctara
