@@ -1,0 +1,188 @@
+// Open image to the first paint that holds picture pixels, through the real
+// window on Qt's offscreen platform: the clock starts at the open handler
+// (what Return in the dialog or the command line calls) and stops when the
+// view's first paint event with decoded rows arrives; the whole decode is
+// timed to the end of the background open. Pictures are made in a scratch
+// folder with cjpeg (sequential and progressive) and removed afterwards.
+// Targets: 24 MP < 80 ms; 100 MP < 120 ms and within 1.5 x a 1 MP JPEG's;
+// 500 MP < 150 ms (only with PUNCTARA_BENCH_HUGE=1: 1.5 GB of memory and a
+// large scratch file). Each line prints its target and met or missed.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../tests/support/ScratchState.h"
+#include "../tests/support/TestFiles.h"
+#include "ArrivingPicture.h"
+#include "FileDialog.h"
+#include "MessageSink.h"
+#include "ScrollBox.h"
+#include "Unit1.h"
+
+namespace punctara {
+namespace {
+
+struct NoDialogs : DialogRunner {
+  std::optional<DialogChoice> Run(const FileDialogSettings&) override { return std::nullopt; }
+};
+struct Messages : MessageSink {
+  QString last;
+  void ShowError(const QString&, const QString& text) override { last = text; }
+  void ShowMessage(const QString&, const QString& text) override { last = text; }
+};
+
+// A textured picture as a binary PPM, then cjpeg's JPEG of it.
+std::string MakeJpeg(const std::filesystem::path& folder, int width, int height, bool progressive) {
+  const std::string name = std::to_string(width) + "x" + std::to_string(height) + (progressive ? "p" : "s");
+  const std::string ppm = (folder / (name + ".ppm")).string();
+  const std::string jpg = (folder / (name + ".jpg")).string();
+  {
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    unsigned seed = 12345;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned noise = (seed >> 24) & 0x1F;
+        row[x * 3 + 0] = static_cast<unsigned char>(((x >> 3) + noise) & 0xFF);
+        row[x * 3 + 1] = static_cast<unsigned char>(((y >> 3) + noise) & 0xFF);
+        row[x * 3 + 2] = static_cast<unsigned char>((((x + y) >> 4) + noise) & 0xFF);
+      }
+      out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+    }
+  }
+  const std::string command =
+      "cjpeg -quality 90 " + std::string(progressive ? "-progressive " : "") + "-outfile '" + jpg + "' '" + ppm + "'";
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cjpeg failed: %s\n", command.c_str());
+  std::filesystem::remove(ppm);
+  return jpg;
+}
+
+// Stops the clock at the first paint of the view while decoded rows are in
+// the picture.
+class FirstPaint : public QObject {
+ public:
+  FirstPaint(TForm1& form) : form_(form) { form.ScrollBox1->viewport()->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !seen_ && form_.Image1Picture().Peek().Height() > 0 &&
+        form_.Doc().ImageName() == expected_) {
+      seen_ = true;
+      ms_ = clock_.nsecsElapsed() / 1e6;
+    }
+    return false;
+  }
+  void Start(const std::string& name) {
+    expected_ = name;
+    seen_ = false;
+    clock_.start();
+  }
+  bool Seen() const { return seen_; }
+  double Ms() const { return ms_; }
+  double Now() const { return clock_.nsecsElapsed() / 1e6; }
+
+ private:
+  TForm1& form_;
+  std::string expected_;
+  bool seen_ = false;
+  double ms_ = 0;
+  QElapsedTimer clock_;
+};
+
+struct Timing {
+  double firstPaint = 0, whole = 0;
+};
+
+Timing Open(TForm1& form, FirstPaint& paint, const std::string& path) {
+  // Another picture first, so every run replaces one as the user's would.
+  paint.Start(path);
+  form.OpenImageFile(QFile::decodeName(QByteArray::fromStdString(path)));
+  while (!paint.Seen() && paint.Now() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  Timing t;
+  t.firstPaint = paint.Ms();
+  form.Arriving().WaitWhole(nullptr);
+  t.whole = paint.Now();
+  QCoreApplication::processEvents();
+  return t;
+}
+
+Timing Median(TForm1& form, FirstPaint& paint, const std::string& path, const std::string& other, int runs) {
+  std::vector<double> first, whole;
+  for (int i = 0; i < runs; ++i) {
+    form.OpenImageFile(QFile::decodeName(QByteArray::fromStdString(other)));
+    form.Arriving().WaitWhole(nullptr);
+    QCoreApplication::processEvents();
+    const Timing t = Open(form, paint, path);
+    first.push_back(t.firstPaint);
+    whole.push_back(t.whole);
+  }
+  std::sort(first.begin(), first.end());
+  std::sort(whole.begin(), whole.end());
+  return {first[first.size() / 2], whole[whole.size() / 2]};
+}
+
+void Report(const char* what, double ms, const char* target, bool met) {
+  std::printf("%-44s %9.1f ms   target %-28s %s\n", what, ms, target, met ? "met" : "missed");
+}
+
+}  // namespace
+}  // namespace punctara
+
+int main(int argc, char** argv) {
+  using namespace punctara;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  test::UseScratchStateFolder();
+  QApplication app(argc, argv);
+  const test::ScratchFolder folder;
+  NoDialogs dialogs;
+  Messages messages;
+  TForm1 form(QStringLiteral("Punctara"), dialogs, messages);
+  form.show();
+  QCoreApplication::processEvents();
+  FirstPaint paint(form);
+  const bool huge = qEnvironmentVariableIntValue("PUNCTARA_BENCH_HUGE") != 0;
+
+  const std::string small = MakeJpeg(folder.Path(), 64, 64, false);
+  struct Case {
+    const char* name;
+    int width, height;
+    bool progressive;
+  };
+  std::vector<Case> cases = {{"1 MP", 1000, 1000, false},       {"1 MP progressive", 1000, 1000, true},
+                             {"24 MP", 6000, 4000, false},      {"24 MP progressive", 6000, 4000, true},
+                             {"100 MP", 12500, 8000, false},    {"100 MP progressive", 12500, 8000, true}};
+  if (huge) cases.push_back({"500 MP", 25000, 20000, false});
+  double oneMp = 0;
+  for (const Case& c : cases) {
+    const std::string path = MakeJpeg(folder.Path(), c.width, c.height, c.progressive);
+    const Timing t = Median(form, paint, path, small, c.width > 20000 ? 1 : 5);
+    std::filesystem::remove(path);
+    if (!messages.last.isEmpty()) std::printf("%s: message %s\n", c.name, qPrintable(messages.last));
+    const std::string label = std::string(c.name) + " JPEG, first paint";
+    const std::string mp = c.name;
+    if (mp == "1 MP") {
+      oneMp = t.firstPaint;
+      Report(label.c_str(), t.firstPaint, "(reference)", true);
+    } else if (mp == "24 MP") {
+      Report(label.c_str(), t.firstPaint, "< 80 ms", t.firstPaint < 80);
+    } else if (mp == "100 MP") {
+      Report(label.c_str(), t.firstPaint, "< 120 ms", t.firstPaint < 120);
+      Report("100 MP JPEG, first paint / 1 MP's", t.firstPaint / oneMp, "<= 1.5 (ratio, not ms)",
+             t.firstPaint <= 1.5 * oneMp);
+    } else if (mp == "500 MP") {
+      Report(label.c_str(), t.firstPaint, "< 150 ms", t.firstPaint < 150);
+    } else {
+      Report(label.c_str(), t.firstPaint, "(shown)", true);
+    }
+    std::printf("%-44s %9.1f ms\n", (std::string(c.name) + " JPEG, whole picture").c_str(), t.whole);
+  }
+  return 0;
+}
