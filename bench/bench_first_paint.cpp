@@ -156,9 +156,9 @@ int main(int argc, char** argv) {
     int width, height;
     bool progressive;
   };
-  std::vector<Case> cases = {{"1 MP", 1000, 1000, false},       {"1 MP progressive", 1000, 1000, true},
-                             {"24 MP", 6000, 4000, false},      {"24 MP progressive", 6000, 4000, true},
-                             {"100 MP", 12500, 8000, false},    {"100 MP progressive", 12500, 8000, true}};
+  std::vector<Case> cases = {{"1 MP", 1000, 1000, false},    {"1 MP progressive", 1000, 1000, true},
+                             {"24 MP", 6000, 4000, false},   {"24 MP progressive", 6000, 4000, true},
+                             {"100 MP", 12500, 8000, false}, {"100 MP progressive", 12500, 8000, true}};
   if (huge) cases.push_back({"500 MP", 25000, 20000, false});
   double oneMp = 0;
   for (const Case& c : cases) {

@@ -9,7 +9,17 @@
 namespace punctara {
 
 PictureLoad::PictureLoad(std::string path, Arrived arrived, std::int32_t wantedRows)
-    : path_(std::move(path)), arrived_(std::move(arrived)), feed_([this] { Wake(); }, wantedRows) {}
+    : path_(std::move(path)), arrived_(std::move(arrived)), feed_([this] { RowsArrived(); }, wantedRows) {}
+
+void PictureLoad::RowsArrived() {
+  // Only the start waits for the rows, for the first call, which lays the
+  // store out; waking it on every batch of rows would cost the decoder.
+  if (!laidTold_.exchange(true, std::memory_order_relaxed)) {
+    Wake();
+    return;
+  }
+  if (arrived_) arrived_();
+}
 
 PictureLoad::~PictureLoad() = default;
 

@@ -66,6 +66,7 @@ class PictureLoad {
   PictureLoad(std::string path, Arrived arrived, std::int32_t wantedRows);
   void Run();
   void Wake();
+  void RowsArrived();
 
   // The decoder's reports, kept for the waiting thread to pass on.
   class Relay final : public ProgressSink {
@@ -92,6 +93,7 @@ class PictureLoad {
   PictureFeed feed_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
+  std::atomic<bool> laidTold_{false};
   bool finished_ = false;
   Picture result_;
   std::exception_ptr failure_;

@@ -8,7 +8,7 @@
 
 namespace punctara {
 
-ArrivingPicture::ArrivingPicture(Document& document, std::function<void()> rowsArrived, std::function<void()> putBack,
+ArrivingPicture::ArrivingPicture(Document& document, RowsArrived rowsArrived, std::function<void()> putBack,
                                  std::function<void(const std::string&)> failed, QObject* parent)
     : QObject(parent),
       document_(document),
@@ -71,16 +71,17 @@ void ArrivingPicture::Arrived() {
   if (!load_) return;
   if (load_->Finished()) {
     const std::string failure = Finish();
-    if (rowsArrived_) rowsArrived_();
+    if (rowsArrived_) rowsArrived_(0, document_.Image1Extent().Height);
     if (!failure.empty() && failed_) failed_(failure);
     return;
   }
   Bitmap shown = load_->Feed().ShownRows();
   // Once decoding has ended the feed lets go of its rows; the end follows.
   if (shown.Height() <= rowsInPlace_) return;
+  const std::int32_t from = rowsInPlace_;
   rowsInPlace_ = shown.Height();
   document_.ShowMoreRows(std::move(shown));
-  if (rowsArrived_) rowsArrived_();
+  if (rowsArrived_) rowsArrived_(from, rowsInPlace_);
 }
 
 std::string ArrivingPicture::Finish() {
@@ -101,7 +102,7 @@ void ArrivingPicture::WaitWhole(ProgressSink* progress) {
   if (!load_) return;
   load_->Wait(progress);
   const std::string failure = Finish();
-  if (rowsArrived_) rowsArrived_();
+  if (rowsArrived_) rowsArrived_(0, document_.Image1Extent().Height);
   if (!failure.empty()) throw Error(failure);
 }
 

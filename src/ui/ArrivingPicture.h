@@ -20,10 +20,12 @@ namespace punctara {
 
 class ArrivingPicture : public QObject {
  public:
-  // `rowsArrived` repaints the view; `putBack` follows the document when a
+  // `rowsArrived` repaints the view where rows [from, to) of the picture
+  // show (0 to the height when the picture was replaced); `putBack` follows the document when a
   // failure put back what it held before the open (the caption); `failed`
   // shows the message of a failure found after the open returned, once.
-  ArrivingPicture(Document& document, std::function<void()> rowsArrived, std::function<void()> putBack,
+  using RowsArrived = std::function<void(std::int32_t from, std::int32_t to)>;
+  ArrivingPicture(Document& document, RowsArrived rowsArrived, std::function<void()> putBack,
                   std::function<void(const std::string&)> failed, QObject* parent = nullptr);
   // Cancels what is under way and waits for the workers.
   ~ArrivingPicture() override;
@@ -51,7 +53,7 @@ class ArrivingPicture : public QObject {
   void DropLoad();
 
   Document& document_;
-  std::function<void()> rowsArrived_;
+  RowsArrived rowsArrived_;
   std::function<void()> putBack_;
   std::function<void(const std::string&)> failed_;
   std::shared_ptr<PictureLoad> load_;

@@ -198,10 +198,11 @@ void ScrollBox::SetArrivingRows(RowHold hold, std::function<bool()> arriving) {
   arriving_ = std::move(arriving);
 }
 
-void ScrollBox::RowsArrived() {
+void ScrollBox::RowsArrived(std::int32_t from, std::int32_t to) {
   // Reduced copies made of fewer rows would no longer match the picture.
   zoomed_.PictureChanged();
-  viewport()->update();
+  const ImageRect visible = VisibleImageRect();
+  if (to > visible.Top && from < visible.Top + visible.Height) viewport()->update();
 }
 
 void ScrollBox::Run(const CommandRunner& runner, const std::function<void()>& work) {

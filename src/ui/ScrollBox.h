@@ -59,8 +59,9 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // picture not yet complete.
   using RowHold = std::function<std::unique_lock<std::mutex>()>;
   void SetArrivingRows(RowHold hold, std::function<bool()> arriving);
-  // More rows of the picture can be shown.
-  void RowsArrived();
+  // Rows [from, to) of the picture can be shown; the view repaints when they
+  // are in sight.
+  void RowsArrived(std::int32_t from, std::int32_t to);
   // Ends any pointer capture held by the image, a marker or the view.
   void CancelCapture();
   // The image pixels the viewport shows, at the present zoom.
