@@ -7,11 +7,13 @@
 // Targets: 24 MP < 80 ms; 100 MP < 120 ms and within 1.5 x a 1 MP JPEG's;
 // 500 MP < 150 ms (only with PUNCTARA_BENCH_HUGE=1: 1.5 GB of memory and a
 // large scratch file). Each line prints its target and met or missed.
+#include <sys/resource.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,32 +41,39 @@ struct Messages : MessageSink {
   void ShowMessage(const QString&, const QString& text) override { last = text; }
 };
 
-// A textured picture as a binary PPM, then cjpeg's JPEG of it.
-std::string MakeJpeg(const std::filesystem::path& folder, int width, int height, bool progressive) {
-  const std::string name = std::to_string(width) + "x" + std::to_string(height) + (progressive ? "p" : "s");
-  const std::string ppm = (folder / (name + ".ppm")).string();
-  const std::string jpg = (folder / (name + ".jpg")).string();
-  {
-    std::ofstream out(ppm, std::ios::binary);
-    out << "P6\n" << width << " " << height << "\n255\n";
-    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-    unsigned seed = 12345;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        seed = seed * 1103515245u + 12345u;
-        const unsigned noise = (seed >> 24) & 0x1F;
-        row[x * 3 + 0] = static_cast<unsigned char>(((x >> 3) + noise) & 0xFF);
-        row[x * 3 + 1] = static_cast<unsigned char>(((y >> 3) + noise) & 0xFF);
-        row[x * 3 + 2] = static_cast<unsigned char>((((x + y) >> 4) + noise) & 0xFF);
-      }
-      out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+// A textured picture as a binary PPM piped into `encoder` (cjpeg, or
+// ImageMagick for an interlaced PNG), so no large scratch file is written
+// beside the picture.
+std::string MakePicture(const std::filesystem::path& folder, int width, int height, const std::string& kind) {
+  const std::string name = std::to_string(width) + "x" + std::to_string(height) + kind;
+  const std::string out = (folder / (name + (kind == "i" ? ".png" : ".jpg"))).string();
+  const std::string command = kind == "i"   ? "convert ppm:- -interlace PNG 'png24:" + out + "'"
+                              : kind == "p" ? "cjpeg -quality 90 -progressive -outfile '" + out + "'"
+                                            : "cjpeg -quality 90 -outfile '" + out + "'";
+  FILE* pipe = ::popen(command.c_str(), "w");
+  if (pipe == nullptr) return out;
+  std::fprintf(pipe, "P6\n%d %d\n255\n", width, height);
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+  unsigned seed = 12345;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const unsigned noise = (seed >> 24) & 0x1F;
+      row[x * 3 + 0] = static_cast<unsigned char>(((x >> 3) + noise) & 0xFF);
+      row[x * 3 + 1] = static_cast<unsigned char>(((y >> 3) + noise) & 0xFF);
+      row[x * 3 + 2] = static_cast<unsigned char>((((x + y) >> 4) + noise) & 0xFF);
     }
+    std::fwrite(row.data(), 1, row.size(), pipe);
   }
-  const std::string command =
-      "cjpeg -quality 90 " + std::string(progressive ? "-progressive " : "") + "-outfile '" + jpg + "' '" + ppm + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cjpeg failed: %s\n", command.c_str());
-  std::filesystem::remove(ppm);
-  return jpg;
+  if (::pclose(pipe) != 0) std::fprintf(stderr, "making %s failed\n", out.c_str());
+  return out;
+}
+
+// The process's peak resident memory so far, in bytes.
+double PeakResident() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
 // Stops the clock at the first paint of the view while decoded rows are in
@@ -102,7 +111,6 @@ struct Timing {
 };
 
 Timing Open(TForm1& form, FirstPaint& paint, const std::string& path) {
-  // Another picture first, so every run replaces one as the user's would.
   paint.Start(path);
   form.OpenImageFile(QFile::decodeName(QByteArray::fromStdString(path)));
   while (!paint.Seen() && paint.Now() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -114,6 +122,7 @@ Timing Open(TForm1& form, FirstPaint& paint, const std::string& path) {
   return t;
 }
 
+// Each run replaces another picture, as the user's opens do.
 Timing Median(TForm1& form, FirstPaint& paint, const std::string& path, const std::string& other, int runs) {
   std::vector<double> first, whole;
   for (int i = 0; i < runs; ++i) {
@@ -150,24 +159,32 @@ int main(int argc, char** argv) {
   FirstPaint paint(form);
   const bool huge = qEnvironmentVariableIntValue("PUNCTARA_BENCH_HUGE") != 0;
 
-  const std::string small = MakeJpeg(folder.Path(), 64, 64, false);
+  const std::string small = MakePicture(folder.Path(), 64, 64, "s");
   struct Case {
     const char* name;
     int width, height;
-    bool progressive;
+    const char* kind;  // s sequential JPEG, p progressive JPEG, i interlaced PNG
   };
-  std::vector<Case> cases = {{"1 MP", 1000, 1000, false},    {"1 MP progressive", 1000, 1000, true},
-                             {"24 MP", 6000, 4000, false},   {"24 MP progressive", 6000, 4000, true},
-                             {"100 MP", 12500, 8000, false}, {"100 MP progressive", 12500, 8000, true}};
-  if (huge) cases.push_back({"500 MP", 25000, 20000, false});
+  // The huge picture runs alone, so the process's peak memory is its own.
+  std::vector<Case> cases = {{"1 MP", 1000, 1000, "s"},
+                             {"1 MP progressive", 1000, 1000, "p"},
+                             {"24 MP", 6000, 4000, "s"},
+                             {"24 MP progressive", 6000, 4000, "p"},
+                             {"100 MP", 12500, 8000, "s"},
+                             {"100 MP progressive", 12500, 8000, "p"},
+                             {"24 MP interlaced PNG", 6000, 4000, "i"}};
+  if (huge) cases = {{"500 MP", 25000, 20000, "s"}};
   double oneMp = 0;
   for (const Case& c : cases) {
-    const std::string path = MakeJpeg(folder.Path(), c.width, c.height, c.progressive);
-    const Timing t = Median(form, paint, path, small, c.width > 20000 ? 1 : 5);
+    const std::string path = MakePicture(folder.Path(), c.width, c.height, c.kind);
+    const bool big = std::int64_t{c.width} * c.height > 200'000'000;
+    const double residentBefore = PeakResident();
+    const Timing t = big ? Open(form, paint, path) : Median(form, paint, path, small, 5);
+    const double residentDecoded = PeakResident();
     std::filesystem::remove(path);
     if (!messages.last.isEmpty()) std::printf("%s: message %s\n", c.name, qPrintable(messages.last));
-    const std::string label = std::string(c.name) + " JPEG, first paint";
     const std::string mp = c.name;
+    const std::string label = mp + (c.kind[0] == 'i' ? "" : " JPEG") + ", first paint";
     if (mp == "1 MP") {
       oneMp = t.firstPaint;
       Report(label.c_str(), t.firstPaint, "(reference)", true);
@@ -175,14 +192,27 @@ int main(int argc, char** argv) {
       Report(label.c_str(), t.firstPaint, "< 80 ms", t.firstPaint < 80);
     } else if (mp == "100 MP") {
       Report(label.c_str(), t.firstPaint, "< 120 ms", t.firstPaint < 120);
-      Report("100 MP JPEG, first paint / 1 MP's", t.firstPaint / oneMp, "<= 1.5 (ratio, not ms)",
-             t.firstPaint <= 1.5 * oneMp);
+      std::printf("%-44s %9.2f x    target %-28s %s\n", "100 MP JPEG, first paint / 1 MP's", t.firstPaint / oneMp,
+                  "<= 1.5 x", t.firstPaint <= 1.5 * oneMp ? "met" : "missed");
     } else if (mp == "500 MP") {
       Report(label.c_str(), t.firstPaint, "< 150 ms", t.firstPaint < 150);
     } else {
       Report(label.c_str(), t.firstPaint, "(shown)", true);
     }
-    std::printf("%-44s %9.1f ms\n", (std::string(c.name) + " JPEG, whole picture").c_str(), t.whole);
+    std::printf("%-44s %9.1f ms\n", (mp + ", whole picture").c_str(), t.whole);
+    if (big) {
+      // Peak memory against the picture's 24-bit bytes, once decoded and
+      // again once the window has settled (its reduced copies made).
+      QElapsedTimer settle;
+      settle.start();
+      while (settle.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      const double picture = 3.0 * c.width * c.height;
+      std::printf("%-44s %9.2f x    target %-28s %s (before the open %.2f x)\n",
+                  "500 MP peak memory, decoded / picture", residentDecoded / picture, "<= 1.1 x",
+                  residentDecoded <= 1.1 * picture ? "met" : "missed", residentBefore / picture);
+      std::printf("%-44s %9.2f x    target %-28s %s\n", "500 MP peak memory, settled / picture",
+                  PeakResident() / picture, "<= 1.1 x", PeakResident() <= 1.1 * picture ? "met" : "missed");
+    }
   }
   return 0;
 }

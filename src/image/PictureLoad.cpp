@@ -24,7 +24,7 @@ void PictureLoad::RowsArrived() {
 PictureLoad::~PictureLoad() = default;
 
 std::shared_ptr<PictureLoad> PictureLoad::Start(BackgroundWork& work, const std::string& path, Arrived arrived,
-                                                const Options& options, ProgressSink* progress) {
+                                                const Options& options, ProgressSink* progress, Picture* target) {
   std::shared_ptr<PictureLoad> load(new PictureLoad(path, std::move(arrived), options.WantedRows));
   // The job holds the load, so an owner that lets go early does not pull it
   // from under the decoder.
@@ -41,7 +41,10 @@ std::shared_ptr<PictureLoad> PictureLoad::Start(BackgroundWork& work, const std:
     lock.lock();
   }
   if (progress != nullptr && load->finished_) load->relay_.PassOn(*progress, reported);
-  if (load->finished_ && load->failure_) std::rethrow_exception(load->failure_);
+  if (load->finished_ && load->failure_) {
+    if (target != nullptr && load->madeBitmap_) target->EnsureBitmap();
+    std::rethrow_exception(load->failure_);
+  }
   return load;
 }
 
@@ -59,6 +62,7 @@ void PictureLoad::Run() {
   {
     std::lock_guard lock(mutex_);
     finished_ = true;
+    madeBitmap_ = failure && !picture.IsEmpty();
     result_ = std::move(picture);
     failure_ = failure;
   }

@@ -39,8 +39,11 @@ class PictureLoad {
   // point (a file that cannot be opened, a header refused) is thrown here,
   // as OpenImageInto throws it. `progress` hears the decoder's reports while
   // this waits (a format that arrives whole is decoded within the wait).
+  // `target`, the picture the open is for, undergoes what such a failed open
+  // does to a picture (an empty JPEG makes an empty picture a 0 x 0 bitmap).
   static std::shared_ptr<PictureLoad> Start(BackgroundWork& work, const std::string& path, Arrived arrived,
-                                            const Options& options, ProgressSink* progress = nullptr);
+                                            const Options& options, ProgressSink* progress = nullptr,
+                                            Picture* target = nullptr);
   static std::shared_ptr<PictureLoad> Start(BackgroundWork& work, const std::string& path, Arrived arrived = {}) {
     return Start(work, path, std::move(arrived), Options{});
   }
@@ -95,6 +98,7 @@ class PictureLoad {
   std::condition_variable changed_;
   std::atomic<bool> laidTold_{false};
   bool finished_ = false;
+  bool madeBitmap_ = false;  // the failed open had made its picture a bitmap
   Picture result_;
   std::exception_ptr failure_;
 };

@@ -37,7 +37,8 @@ void ArrivingPicture::Open(const std::string& path, std::int32_t wantedRows, Pro
   };
   PictureLoad::Options options;
   options.WantedRows = wantedRows;
-  std::shared_ptr<PictureLoad> load = PictureLoad::Start(work_, path, arrived, options, progress);
+  std::shared_ptr<PictureLoad> load =
+      PictureLoad::Start(work_, path, arrived, options, progress, &document_.Image1Picture());
   // The new picture opens: the one under way gives way, and what it replaced
   // comes back before the new one replaces that.
   if (load_) {

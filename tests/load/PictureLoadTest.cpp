@@ -170,6 +170,14 @@ TEST_F(PictureLoadTest, FailuresBeforeTheSizeIsKnownAreThrownByTheStart) {
   EXPECT_THROW(
       PictureLoad::Start(work_, Write("png.jpg", test::EncodePng({1, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3}}))),
       Error);
+  // An empty JPEG fails in decoding, after the picture was asked for its
+  // bitmap: the picture the open was for becomes a 0 x 0 one, as it would.
+  Picture target;
+  EXPECT_THROW(PictureLoad::Start(work_, Write("empty.jpg", {}), {}, {}, nullptr, &target), Error);
+  EXPECT_FALSE(target.IsEmpty());
+  Picture untouched;
+  EXPECT_THROW(PictureLoad::Start(work_, (folder_ / "missing.png").string(), {}, {}, nullptr, &untouched), Error);
+  EXPECT_TRUE(untouched.IsEmpty());
   // A format that arrives whole is finished when the start returns.
   auto whole = PictureLoad::Start(work_, Write("empty.bmp", {}));
   EXPECT_TRUE(whole->Finished());
