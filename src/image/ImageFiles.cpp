@@ -3,6 +3,7 @@
 #include "image/ImageFiles.h"
 
 #include "common/Error.h"
+#include "common/FileDescriptor.h"
 #include "common/FileIo.h"
 #include "image/BmpReader.h"
 #include "image/BmpWriter.h"
@@ -34,6 +35,15 @@ void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* prog
   // The file is read and its header parsed before the picture is touched; an
   // empty file passes that and fails in decoding, after the picture was asked
   // for its bitmap.
+  if (feed != nullptr) {
+    // Shown while it decodes: read a piece at a time rather than held whole.
+    std::uint64_t size = 0;
+    const FileDescriptor file(OpenWholeFile(path, size));
+    if (size == 0) picture.EnsureBitmap();
+    WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY),
+                           [&] { picture.Assign(DecodeJpegFile(file.Fd(), progress, feed)); });
+    return;
+  }
   WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY), [&] {
     const FileBytes bytes = ReadWholeFile(path);
     CheckJpegHeader(bytes.View());

@@ -32,6 +32,10 @@
 
 #include <jerror.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -99,11 +103,67 @@ std::uint64_t BytesToOpen(const jpeg_decompress_struct& info) {
 }
 
 // Each phase returns 0 or the libjpeg message code of the fatal error.
-int ReadHeaderPhase(Decompressor& d, const std::uint8_t* data, std::size_t size) {
+// The file read a piece at a time, for a decoder that shows its rows as they
+// come: the file is never held whole. Its end and an empty file are met as
+// libjpeg's memory source meets them (a warning and an end-of-image marker;
+// "empty input"); a read that fails stops the decoding.
+struct FileSource {
+  jpeg_source_mgr Manager{};  // first, so libjpeg's pointer to it is one to this
+  int Fd = -1;
+  std::unique_ptr<JOCTET[]> Buffer;
+  bool Started = false;
+  bool ReadFailed = false;
+  static constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+  explicit FileSource(int fd) : Fd(fd), Buffer(std::make_unique_for_overwrite<JOCTET[]>(kPiece)) {
+    Manager.init_source = [](j_decompress_ptr) {};
+    Manager.fill_input_buffer = &Fill;
+    Manager.skip_input_data = &Skip;
+    Manager.resync_to_restart = jpeg_resync_to_restart;
+    Manager.term_source = [](j_decompress_ptr) {};
+  }
+  static boolean Fill(j_decompress_ptr info) {
+    auto* s = reinterpret_cast<FileSource*>(info->src);
+    ssize_t n;
+    do {
+      n = ::read(s->Fd, s->Buffer.get(), kPiece);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      s->ReadFailed = true;
+      ERREXIT(info, JERR_FILE_READ);
+    }
+    if (n == 0) {
+      if (!s->Started) ERREXIT(info, JERR_INPUT_EMPTY);
+      WARNMS(info, JWRN_JPEG_EOF);
+      static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+      s->Manager.next_input_byte = kEnd;
+      s->Manager.bytes_in_buffer = 2;
+      return TRUE;
+    }
+    s->Started = true;
+    s->Manager.next_input_byte = s->Buffer.get();
+    s->Manager.bytes_in_buffer = static_cast<std::size_t>(n);
+    return TRUE;
+  }
+  static void Skip(j_decompress_ptr info, long count) {
+    if (count <= 0) return;
+    auto remaining = static_cast<std::size_t>(count);
+    while (remaining > info->src->bytes_in_buffer) {
+      remaining -= info->src->bytes_in_buffer;
+      Fill(info);
+    }
+    info->src->next_input_byte += remaining;
+    info->src->bytes_in_buffer -= remaining;
+  }
+};
+
+// Reads the header from the source `install` puts in place.
+template <typename Install>
+int ReadHeaderPhase(Decompressor& d, Install&& install) {
   if (setjmp(d.Errors.Jump)) return d.Errors.Code;
   jpeg_create_decompress(&d.Info);
   d.Created = true;
-  jpeg_mem_src(&d.Info, data, static_cast<unsigned long>(size));
+  install(&d.Info);
   jpeg_read_header(&d.Info, TRUE);
   if (!MemoryCanHold(BytesToOpen(d.Info))) return JERR_OUT_OF_MEMORY;
   return 0;
@@ -234,17 +294,44 @@ void ThrowIf(int code) {
   if (code != 0) throw Error(JpegErrorText(code));
 }
 
+// Installs libjpeg's memory source over `bytes`.
+auto MemorySource(std::span<const std::uint8_t> bytes) {
+  return [bytes](j_decompress_ptr info) { jpeg_mem_src(info, bytes.data(), static_cast<unsigned long>(bytes.size())); };
+}
+
+Bitmap DecodeAfterHeader(Decompressor& d, ProgressSink* progress, PictureFeed* feed);
+
 }  // namespace
 
 void CheckJpegHeader(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   Decompressor d;
-  ThrowIf(ReadHeaderPhase(d, bytes.data(), bytes.size()));
+  ThrowIf(ReadHeaderPhase(d, MemorySource(bytes)));
 }
 
 Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress, PictureFeed* feed) {
   Decompressor d;
-  ThrowIf(ReadHeaderPhase(d, bytes.data(), bytes.size()));
+  ThrowIf(ReadHeaderPhase(d, MemorySource(bytes)));
+  return DecodeAfterHeader(d, progress, feed);
+}
+
+Bitmap DecodeJpegFile(int fd, ProgressSink* progress, PictureFeed* feed) {
+  Decompressor d;
+  FileSource source(fd);
+  const int code = ReadHeaderPhase(d, [&source](j_decompress_ptr info) { info->src = &source.Manager; });
+  if (source.ReadFailed) throw Error("Stream read error");
+  ThrowIf(code);
+  try {
+    return DecodeAfterHeader(d, progress, feed);
+  } catch (const Error&) {
+    if (source.ReadFailed) throw Error("Stream read error");
+    throw;
+  }
+}
+
+namespace {
+
+Bitmap DecodeAfterHeader(Decompressor& d, ProgressSink* progress, PictureFeed* feed) {
   // Grey files come to 24 bits only when complete, so they are not fed.
   if (d.Info.num_components == 1) feed = nullptr;
   const bool scans = feed != nullptr && jpeg_has_multiple_scans(&d.Info) && d.Info.jpeg_color_space != JCS_CMYK &&
@@ -277,6 +364,8 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress, P
   monitor.Finish();
   return bitmap;
 }
+
+}  // namespace
 
 Bitmap ReadJpegFile(const std::string& path, ProgressSink* progress) {
   const FileBytes bytes =

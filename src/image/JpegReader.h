@@ -26,6 +26,11 @@ void CheckJpegHeader(std::span<const std::uint8_t> bytes);
 // cancelled.
 Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress = nullptr, PictureFeed* feed = nullptr);
 
+// The same from an open file read a piece at a time, never held whole, as
+// for a picture shown while it decodes. The header is read before anything
+// else is done; "Stream read error" when a read fails.
+Bitmap DecodeJpegFile(int fd, ProgressSink* progress = nullptr, PictureFeed* feed = nullptr);
+
 // Reads the whole file, checks its header, decodes it.
 Bitmap ReadJpegFile(const std::string& path, ProgressSink* progress = nullptr);
 

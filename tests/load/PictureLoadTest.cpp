@@ -69,24 +69,28 @@ double MeanDifference(const Bitmap& a, const Bitmap& b, std::int32_t rows) {
 // The window's side: while the picture arrives, it reads every row shown and
 // keeps what it read; rows of a sequential file never change once shown.
 TEST_F(PictureLoadTest, RowsShownHoldTheirFinalPixelsAndTheFinishedPictureIsTheOrdinaryOne) {
-  const test::JpegBytes jpeg = test::MakeJpeg(96, 2048, {}, Texture);
-  const std::string path = Write("rows.jpg", jpeg);
-  const Bitmap expected = DecodeJpeg(jpeg);
+  const test::JpegBytes whole = test::MakeJpeg(96, 2048, {}, Texture);
+  // Cut short: libjpeg fills in the rest as the ordinary open does.
+  const test::JpegBytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
+  for (const test::JpegBytes* jpeg : {&whole, &cut}) {
+    SCOPED_TRACE(jpeg == &whole ? "whole" : "cut short");
+    const std::string path = Write("rows.jpg", *jpeg);
+    const Bitmap expected = DecodeJpeg(*jpeg);
 
-  auto load = PictureLoad::Start(work_, path);
-  ASSERT_TRUE(load->Feed().IsLaid() || load->Finished());
-  std::int32_t checked = 0;
-
-  while (!load->Finished()) {
-    const Bitmap shown = load->Feed().ShownRows();
-    if (shown.Height() > checked) {
-      ASSERT_TRUE(SameRows(shown, expected, shown.Height())) << "rows up to " << shown.Height();
-      checked = shown.Height();
+    auto load = PictureLoad::Start(work_, path);
+    ASSERT_TRUE(load->Feed().IsLaid() || load->Finished());
+    std::int32_t checked = 0;
+    while (!load->Finished()) {
+      const Bitmap shown = load->Feed().ShownRows();
+      if (shown.Height() > checked) {
+        ASSERT_TRUE(SameRows(shown, expected, shown.Height())) << "rows up to " << shown.Height();
+        checked = shown.Height();
+      }
     }
+    const Picture picture = load->Take();
+    ASSERT_EQ(picture.Peek().Height(), expected.Height());
+    EXPECT_TRUE(SameRows(picture.Peek(), expected, expected.Height()));
   }
-  const Picture picture = load->Take();
-  ASSERT_EQ(picture.Peek().Height(), expected.Height());
-  EXPECT_TRUE(SameRows(picture.Peek(), expected, expected.Height()));
 }
 
 // A feed that keeps a copy of the rows shown the first time they cover

@@ -32,7 +32,9 @@ class ArrivingPictureTest : public ::testing::Test {
   }
   void TearDown() override { form.reset(); }
 
-  std::string Path(const char* name) const { return QFile::encodeName(dir.filePath(QLatin1String(name))).toStdString(); }
+  std::string Path(const char* name) const {
+    return QFile::encodeName(dir.filePath(QLatin1String(name))).toStdString();
+  }
 
   QTemporaryDir dir;
   test::ScriptedDialogs dialogs;
