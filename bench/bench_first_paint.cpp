@@ -1,8 +1,9 @@
 // Open image to the first paint that holds picture pixels, through the real
 // window on Qt's offscreen platform: the clock starts at the open handler
 // (what Return in the dialog or the command line calls) and stops when the
-// view's first paint event with decoded rows arrives; the whole decode is
-// timed to the end of the background open. Pictures are made in a scratch
+// view's first paint event with decoded rows arrives; beside it, the first
+// paint whose rows fill the view, and the whole decode to the end of the
+// background open. Pictures are made in a scratch
 // folder with cjpeg (sequential and progressive) and removed afterwards.
 // Targets: 24 MP < 80 ms; 100 MP < 120 ms and within 1.5 x a 1 MP JPEG's;
 // 500 MP < 150 ms (only with PUNCTARA_BENCH_HUGE=1: 1.5 GB of memory and a
@@ -82,32 +83,40 @@ class FirstPaint : public QObject {
  public:
   FirstPaint(TForm1& form) : form_(form) { form.ScrollBox1->viewport()->installEventFilter(this); }
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !seen_ && form_.Image1Picture().Peek().Height() > 0 &&
-        form_.Doc().ImageName() == expected_) {
+    if (event->type() != QEvent::Paint || form_.Doc().ImageName() != expected_) return false;
+    const std::int32_t rows = form_.Image1Picture().Peek().Height();
+    if (!seen_ && rows > 0) {
       seen_ = true;
       ms_ = clock_.nsecsElapsed() / 1e6;
+    }
+    // The first screen: every row the view shows holds pixels.
+    const int inView = std::min(form_.ScrollBox1->viewport()->height(), form_.Doc().Image1Extent().Height);
+    if (!screenSeen_ && rows >= inView) {
+      screenSeen_ = true;
+      screenMs_ = clock_.nsecsElapsed() / 1e6;
     }
     return false;
   }
   void Start(const std::string& name) {
     expected_ = name;
-    seen_ = false;
+    seen_ = screenSeen_ = false;
     clock_.start();
   }
-  bool Seen() const { return seen_; }
+  bool Seen() const { return seen_ && screenSeen_; }
   double Ms() const { return ms_; }
+  double ScreenMs() const { return screenMs_; }
   double Now() const { return clock_.nsecsElapsed() / 1e6; }
 
  private:
   TForm1& form_;
   std::string expected_;
-  bool seen_ = false;
-  double ms_ = 0;
+  bool seen_ = false, screenSeen_ = false;
+  double ms_ = 0, screenMs_ = 0;
   QElapsedTimer clock_;
 };
 
 struct Timing {
-  double firstPaint = 0, whole = 0;
+  double firstPaint = 0, firstScreen = 0, whole = 0;
 };
 
 Timing Open(TForm1& form, FirstPaint& paint, const std::string& path) {
@@ -116,6 +125,7 @@ Timing Open(TForm1& form, FirstPaint& paint, const std::string& path) {
   while (!paint.Seen() && paint.Now() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   Timing t;
   t.firstPaint = paint.Ms();
+  t.firstScreen = paint.ScreenMs();
   form.Arriving().WaitWhole(nullptr);
   t.whole = paint.Now();
   QCoreApplication::processEvents();
@@ -124,18 +134,18 @@ Timing Open(TForm1& form, FirstPaint& paint, const std::string& path) {
 
 // Each run replaces another picture, as the user's opens do.
 Timing Median(TForm1& form, FirstPaint& paint, const std::string& path, const std::string& other, int runs) {
-  std::vector<double> first, whole;
+  std::vector<double> first, screen, whole;
   for (int i = 0; i < runs; ++i) {
     form.OpenImageFile(QFile::decodeName(QByteArray::fromStdString(other)));
     form.Arriving().WaitWhole(nullptr);
     QCoreApplication::processEvents();
     const Timing t = Open(form, paint, path);
     first.push_back(t.firstPaint);
+    screen.push_back(t.firstScreen);
     whole.push_back(t.whole);
   }
-  std::sort(first.begin(), first.end());
-  std::sort(whole.begin(), whole.end());
-  return {first[first.size() / 2], whole[whole.size() / 2]};
+  for (auto* v : {&first, &screen, &whole}) std::sort(v->begin(), v->end());
+  return {first[first.size() / 2], screen[screen.size() / 2], whole[whole.size() / 2]};
 }
 
 void Report(const char* what, double ms, const char* target, bool met) {
@@ -199,6 +209,7 @@ int main(int argc, char** argv) {
     } else {
       Report(label.c_str(), t.firstPaint, "(shown)", true);
     }
+    std::printf("%-44s %9.1f ms\n", (mp + ", first screen (every row in view)").c_str(), t.firstScreen);
     std::printf("%-44s %9.1f ms\n", (mp + ", whole picture").c_str(), t.whole);
     if (big) {
       // Peak memory against the picture's 24-bit bytes, once decoded and

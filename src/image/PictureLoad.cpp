@@ -29,23 +29,27 @@ std::shared_ptr<PictureLoad> PictureLoad::Start(BackgroundWork& work, const std:
   // The job holds the load, so an owner that lets go early does not pull it
   // from under the decoder.
   work.Post(options.Priority, [load](const WorkTicket&) { load->Run(); });
-  std::unique_lock lock(load->mutex_);
-  const auto ready = [&] { return load->finished_ || load->feed_.IsLaid(); };
+  if (options.WaitForSize) load->WaitForSize(progress, target);
+  return load;
+}
+
+void PictureLoad::WaitForSize(ProgressSink* progress, Picture* target) {
+  std::unique_lock lock(mutex_);
+  const auto ready = [&] { return finished_ || feed_.IsLaid(); };
   std::uint64_t reported = 0;
   constexpr auto kReportEvery = std::chrono::milliseconds(20);
-  while (!load->changed_.wait_for(lock, kReportEvery, ready)) {
+  while (!changed_.wait_for(lock, kReportEvery, ready)) {
     if (progress == nullptr) continue;
     // The feedback may pump events, so the lock is not held meanwhile.
     lock.unlock();
-    load->relay_.PassOn(*progress, reported);
+    relay_.PassOn(*progress, reported);
     lock.lock();
   }
-  if (progress != nullptr && load->finished_) load->relay_.PassOn(*progress, reported);
-  if (load->finished_ && load->failure_) {
-    if (target != nullptr && load->madeBitmap_) target->EnsureBitmap();
-    std::rethrow_exception(load->failure_);
+  if (progress != nullptr && finished_) relay_.PassOn(*progress, reported);
+  if (finished_ && failure_) {
+    if (target != nullptr && madeBitmap_) target->EnsureBitmap();
+    std::rethrow_exception(failure_);
   }
-  return load;
 }
 
 void PictureLoad::Run() {

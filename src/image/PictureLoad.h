@@ -32,6 +32,9 @@ class PictureLoad {
     WorkPriority Priority = WorkPriority::Now;
     // Rows from the top an early pass covers first (see PictureFeed).
     std::int32_t WantedRows = 0;
+    // Whether Start waits for the size (a picture decoded ahead of need
+    // does not; WaitForSize waits when it is to be shown).
+    bool WaitForSize = true;
   };
 
   // Posts the open of `path` (as OpenImageInto reads it) and waits until the
@@ -47,6 +50,9 @@ class PictureLoad {
   static std::shared_ptr<PictureLoad> Start(BackgroundWork& work, const std::string& path, Arrived arrived = {}) {
     return Start(work, path, std::move(arrived), Options{});
   }
+  // Waits, as Start does, until the store is laid out or the open has ended;
+  // throws a failure that came before the size was known.
+  void WaitForSize(ProgressSink* progress = nullptr, Picture* target = nullptr);
   ~PictureLoad();
   PictureLoad(const PictureLoad&) = delete;
   PictureLoad& operator=(const PictureLoad&) = delete;

@@ -21,11 +21,15 @@ ArrivingPicture::~ArrivingPicture() {
   work_.WaitIdle();
 }
 
-void ArrivingPicture::Open(const std::string& path, std::int32_t wantedRows, ProgressSink* progress) {
-  std::shared_ptr<std::atomic<bool>> posted = std::make_shared<std::atomic<bool>>(false);
+ArrivingPicture::Ahead ArrivingPicture::Start(const std::string& path, std::int32_t wantedRows, WorkPriority priority,
+                                              ProgressSink* progress) {
+  Ahead ahead;
+  ahead.path_ = path;
+  ahead.posted_ = std::make_shared<std::atomic<bool>>(false);
   // The job reaches this object only through a queued call, which Qt drops
-  // once the object is gone; the workers stop before that.
-  auto arrived = [this, posted] {
+  // once the object is gone; the workers stop before that. Rows of a picture
+  // not shown (decoded ahead, or given way) are not looked at.
+  auto arrived = [this, posted = ahead.posted_] {
     if (posted->exchange(true)) return;
     QMetaObject::invokeMethod(
         this,
@@ -36,9 +40,25 @@ void ArrivingPicture::Open(const std::string& path, std::int32_t wantedRows, Pro
         Qt::QueuedConnection);
   };
   PictureLoad::Options options;
+  options.Priority = priority;
   options.WantedRows = wantedRows;
-  std::shared_ptr<PictureLoad> load =
-      PictureLoad::Start(work_, path, arrived, options, progress, &document_.Image1Picture());
+  options.WaitForSize = priority == WorkPriority::Now;
+  ahead.load_ = PictureLoad::Start(work_, path, arrived, options, progress, &document_.Image1Picture());
+  return ahead;
+}
+
+void ArrivingPicture::Open(const std::string& path, std::int32_t wantedRows, ProgressSink* progress) {
+  Show(Start(path, wantedRows, WorkPriority::Now, progress));
+}
+
+ArrivingPicture::Ahead ArrivingPicture::StartAhead(const std::string& path, std::int32_t wantedRows) {
+  return Start(path, wantedRows, WorkPriority::Ahead, nullptr);
+}
+
+void ArrivingPicture::Show(Ahead ahead) {
+  if (!ahead.load_) return;
+  // A failure found before the size was known ends here, with nothing changed.
+  ahead.load_->WaitForSize(nullptr, &document_.Image1Picture());
   // The new picture opens: the one under way gives way, and what it replaced
   // comes back before the new one replaces that.
   if (load_) {
@@ -46,16 +66,19 @@ void ArrivingPicture::Open(const std::string& path, std::int32_t wantedRows, Pro
     DropLoad();
     document_.FailOpenImage();
   }
-  posted_ = posted;
+  posted_ = ahead.posted_;
+  std::shared_ptr<PictureLoad> load = std::move(ahead.load_);
   if (load->Finished()) {
-    document_.InstallImage(path, load->Take());
+    // Complete already; a failure after the size was known (the state was
+    // put back above) is told as Open's would be.
+    document_.InstallImage(ahead.path_, load->Take());
     return;
   }
   PictureFeed& feed = load->Feed();
   Bitmap shown = feed.ShownRows();
   rowsInPlace_ = shown.Height();
   load_ = std::move(load);
-  document_.BeginOpenImage(path, std::move(shown), {feed.Width(), feed.Height()});
+  document_.BeginOpenImage(ahead.path_, std::move(shown), {feed.Width(), feed.Height()});
 }
 
 void ArrivingPicture::DropLoad() {

@@ -37,6 +37,19 @@ class ArrivingPicture : public QObject {
   // `progress` follows the wait for the size (the whole decode, for formats
   // that arrive whole).
   void Open(const std::string& path, std::int32_t wantedRows, ProgressSink* progress = nullptr);
+  // A picture decoded ahead of need (the next of a folder), on the same road:
+  // StartAhead posts its decoding behind the picture shown and throws what
+  // Open would throw before the size is known; Show later does what Open
+  // does with it, at once, whether its rows are all in or still arriving.
+  class Ahead {
+   private:
+    friend class ArrivingPicture;
+    std::string path_;
+    std::shared_ptr<PictureLoad> load_;
+    std::shared_ptr<std::atomic<bool>> posted_;
+  };
+  Ahead StartAhead(const std::string& path, std::int32_t wantedRows);
+  void Show(Ahead ahead);
   // Waits, with `progress`, for the picture under way to be complete. When it
   // fails meanwhile, the document is put back and its message is thrown.
   void WaitWhole(ProgressSink* progress);
@@ -46,6 +59,8 @@ class ArrivingPicture : public QObject {
   BackgroundWork& Work() { return work_; }
 
  private:
+  // Posts the open of `path` with this window's arrival callback.
+  Ahead Start(const std::string& path, std::int32_t wantedRows, WorkPriority priority, ProgressSink* progress);
   void Arrived();
   // Takes the finished picture over, or puts the document back on failure;
   // returns the failure's message, empty for none.

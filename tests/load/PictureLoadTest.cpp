@@ -72,24 +72,38 @@ TEST_F(PictureLoadTest, RowsShownHoldTheirFinalPixelsAndTheFinishedPictureIsTheO
   const test::JpegBytes whole = test::MakeJpeg(96, 2048, {}, Texture);
   // Cut short: libjpeg fills in the rest as the ordinary open does.
   const test::JpegBytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * 2 / 3));
-  for (const test::JpegBytes* jpeg : {&whole, &cut}) {
-    SCOPED_TRACE(jpeg == &whole ? "whole" : "cut short");
-    const std::string path = Write("rows.jpg", *jpeg);
-    const Bitmap expected = DecodeJpeg(*jpeg);
+  // Of several scans: its early rows are written over, so they are read
+  // under the feed's lock, as the view reads them.
+  test::JpegSettings scans;
+  scans.progressive = true;
+  const test::JpegBytes progressive = test::MakeJpeg(96, 2048, scans, Texture);
+  const struct {
+    const char* name;
+    const test::JpegBytes& bytes;
+    bool final;  // rows shown are final ones
+  } cases[] = {{"whole", whole, true}, {"cut short", cut, true}, {"progressive", progressive, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write("rows.jpg", c.bytes);
+    const Bitmap expected = DecodeJpeg(c.bytes);
 
-    auto load = PictureLoad::Start(work_, path);
+    auto load = PictureLoad::Start(work_, path, {}, PictureLoad::Options{WorkPriority::Now, 64});
     ASSERT_TRUE(load->Feed().IsLaid() || load->Finished());
     std::int32_t checked = 0;
+    std::uint64_t sum = 0;
     while (!load->Finished()) {
+      const std::lock_guard lock(load->Feed().RewriteLock());
       const Bitmap shown = load->Feed().ShownRows();
-      if (shown.Height() > checked) {
+      if (c.final && shown.Height() > checked) {
         ASSERT_TRUE(SameRows(shown, expected, shown.Height())) << "rows up to " << shown.Height();
         checked = shown.Height();
       }
+      for (std::int32_t y = 0; y < shown.Height(); y += 7) sum += shown.Row(y)[y % 96];
     }
     const Picture picture = load->Take();
     ASSERT_EQ(picture.Peek().Height(), expected.Height());
     EXPECT_TRUE(SameRows(picture.Peek(), expected, expected.Height()));
+    (void)sum;
   }
 }
 

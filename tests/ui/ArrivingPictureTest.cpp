@@ -13,6 +13,7 @@
 #include "ScrollBox.h"
 #include "UiTestDoubles.h"
 #include "Unit1.h"
+#include "common/Error.h"
 #include "image/BmpReader.h"
 #include "image/JpegWriter.h"
 #include "image/PngWriter.h"
@@ -83,6 +84,24 @@ TEST_F(ArrivingPictureTest, ASecondOpenCancelsTheFirstAndItsUndoGoesBackPastBoth
   form->EditUndoItem->trigger();
   EXPECT_EQ(Markers().Count(), 1);
   EXPECT_FALSE(form->Doc().History().CanUndo());
+}
+
+TEST_F(ArrivingPictureTest, APictureDecodedAheadIsShownOnTheSameRoad) {
+  Markers().AddMarker(MarkerClass::R, 5, 5);
+  const std::string next = Path("next.png");
+  WritePngFile(next, Bitmap::Filled(70, 30, 24, 0x0A0B0C), {}, nullptr);
+  ArrivingPicture::Ahead missing = form->Arriving().StartAhead(Path("gone.jpg"), 100);
+  ArrivingPicture::Ahead ahead = form->Arriving().StartAhead(next, 100);
+  // Nothing shows until it is asked for; a failure then changes nothing.
+  EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, 625);
+  EXPECT_THROW(form->Arriving().Show(std::move(missing)), Error);
+  EXPECT_EQ(Markers().Count(), 1);
+  form->Arriving().Show(std::move(ahead));
+  form->Arriving().WaitWhole(nullptr);
+  EXPECT_EQ(form->Doc().ImageName(), next);
+  EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, 70);
+  EXPECT_EQ(form->Image1Picture().Peek().PixelColour(3, 3), 0x0A0B0Cu);
+  EXPECT_EQ(Markers().Count(), 0);
 }
 
 }  // namespace
