@@ -38,9 +38,9 @@ class PictureLoad {
   };
 
   // Posts the open of `path` (as OpenImageInto reads it) and waits until the
-  // picture's store is laid out or the open has ended. A failure before that
-  // point (a file that cannot be opened, a header refused) is thrown here,
-  // as OpenImageInto throws it. `progress` hears the decoder's reports while
+  // picture's store is laid out or the open has ended. A failure found by
+  // then (above all one before the size is known: a file that cannot be
+  // opened, a header refused) is thrown here, as OpenImageInto throws it. `progress` hears the decoder's reports while
   // this waits (a format that arrives whole is decoded within the wait).
   // `target`, the picture the open is for, undergoes what such a failed open
   // does to a picture (an empty JPEG makes an empty picture a 0 x 0 bitmap).
@@ -51,7 +51,7 @@ class PictureLoad {
     return Start(work, path, std::move(arrived), Options{});
   }
   // Waits, as Start does, until the store is laid out or the open has ended;
-  // throws a failure that came before the size was known.
+  // throws a failure found by then.
   void WaitForSize(ProgressSink* progress = nullptr, Picture* target = nullptr);
   ~PictureLoad();
   PictureLoad(const PictureLoad&) = delete;

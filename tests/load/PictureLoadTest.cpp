@@ -173,14 +173,17 @@ TEST_F(PictureLoadTest, ACancelledLoadEndsSilentlyAndAFailureAfterTheFirstRowsCo
   for (int i = 0; i < 256 * 512 * 3; ++i) png.Samples.push_back(static_cast<std::uint16_t>((i * 7919) & 0xFF));
   std::vector<std::uint8_t> cut = test::EncodePng(png);
   cut.resize(cut.size() / 2);
-  auto failing = PictureLoad::Start(work_, Write("cut.png", cut));
-  ASSERT_TRUE(failing->Feed().IsLaid());  // the size was known: the window showed it
+  // The size is known before the cut is reached; the failure comes from the
+  // start when it is found while the start waits, else from the end.
+  std::string message;
   try {
+    auto failing = PictureLoad::Start(work_, Write("cut.png", cut));
+    EXPECT_TRUE(failing->Feed().IsLaid());
     (void)failing->Take();
-    FAIL() << "a cut-short PNG decoded";
   } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "PNG image is cut short");
+    message = e.what();
   }
+  EXPECT_EQ(message, "PNG image is cut short");
 }
 
 TEST_F(PictureLoadTest, FailuresBeforeTheSizeIsKnownAreThrownByTheStart) {
