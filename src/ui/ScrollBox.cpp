@@ -162,6 +162,7 @@ void ScrollBox::DocumentChanged(const DocumentChange& change) {
     // not wait for them and the picture does not wait for them either.
     zoomed_.PictureChanged();
     copiesDue_ = true;
+    if (arriving_ && arriving_()) SampleWhileArriving();
   }
   UpdateExtent();
   viewport()->update();
@@ -199,10 +200,17 @@ void ScrollBox::SetArrivingRows(RowHold hold, std::function<bool()> arriving) {
 }
 
 void ScrollBox::RowsArrived(std::int32_t from, std::int32_t to) {
-  // Reduced copies made of fewer rows would no longer match the picture.
-  zoomed_.PictureChanged();
+  SampleWhileArriving();
   const ImageRect visible = VisibleImageRect();
   if (to > visible.Top && from < visible.Top + visible.Height) viewport()->update();
+}
+
+void ScrollBox::SampleWhileArriving() {
+  // Reduced copies made of fewer rows would no longer match the picture, and
+  // making them anew for every batch of rows would hold the window: until
+  // the picture is complete, views below 100 % sample its rows directly.
+  zoomed_.PictureChanged();
+  zoomed_.Prepare(Bitmap());
 }
 
 void ScrollBox::Run(const CommandRunner& runner, const std::function<void()>& work) {
