@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -169,12 +170,12 @@ int ReadHeaderPhase(Decompressor& d, Install&& install) {
   return 0;
 }
 
-int StartPhase(Decompressor& d, Started& started, bool buffered) {
+int StartPhase(Decompressor& d, Started& started, bool buffered, unsigned denominator = 1) {
   if (setjmp(d.Errors.Jump)) return d.Errors.Code;
   jpeg_decompress_struct& info = d.Info;
   info.buffered_image = buffered ? TRUE : FALSE;
   info.scale_num = 1;
-  info.scale_denom = 1;
+  info.scale_denom = denominator;
   info.dct_method = JDCT_FLOAT;
   info.do_block_smoothing = TRUE;
   info.do_fancy_upsampling = TRUE;
@@ -262,6 +263,20 @@ int ReadRowsPhase(Decompressor& d, Bitmap& bitmap, JSAMPROW* rows, bool cmyk, bo
   return 0;
 }
 
+// Every row of a reduced decode at once; `cancelled` is asked between calls.
+int OverviewRowsPhase(Decompressor& d, JSAMPROW* rows, const std::function<bool()>& cancelled) {
+  if (setjmp(d.Errors.Jump)) return d.Errors.Code;
+  jpeg_decompress_struct& info = d.Info;
+  constexpr JDIMENSION kRowsAtOnce = 16;
+  while (info.output_scanline < info.output_height) {
+    jpeg_read_scanlines(&info, rows + info.output_scanline,
+                        std::min(kRowsAtOnce, info.output_height - info.output_scanline));
+    if (cancelled && cancelled()) return kCancelled;
+  }
+  jpeg_finish_decompress(&info);
+  return 0;
+}
+
 // A file of several scans in buffered-image mode: the first scan over the
 // rows the feed wants, then every scan over all rows.
 int ReadScansPhase(Decompressor& d, Bitmap& bitmap, JSAMPROW* rows, PictureFeed& feed) {
@@ -327,6 +342,24 @@ Bitmap DecodeJpegFile(int fd, ProgressSink* progress, PictureFeed* feed) {
     if (source.ReadFailed) throw Error("Stream read error");
     throw;
   }
+}
+
+Bitmap DecodeJpegOverview(int fd, int denominator, const std::function<bool()>& cancelled) {
+  Decompressor d;
+  FileSource source(fd);
+  ThrowIf(ReadHeaderPhase(d, [&source](j_decompress_ptr info) { info->src = &source.Manager; }));
+  if (d.Info.num_components != 3 || d.Info.jpeg_color_space == JCS_CMYK || d.Info.jpeg_color_space == JCS_YCCK)
+    return {};
+  Started started;
+  ThrowIf(StartPhase(d, started, false, static_cast<unsigned>(denominator)));
+  Bitmap bitmap = WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY), [&] {
+    return Bitmap::ForOverwrite(static_cast<std::int32_t>(started.Width), static_cast<std::int32_t>(started.Height),
+                                24);
+  });
+  std::vector<JSAMPROW> rows(started.Height);
+  for (JDIMENSION y = 0; y < started.Height; ++y) rows[y] = bitmap.MutableRow(static_cast<std::int32_t>(y));
+  ThrowIf(OverviewRowsPhase(d, rows.data(), cancelled));
+  return bitmap;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -30,6 +31,13 @@ Bitmap DecodeJpeg(std::span<const std::uint8_t> bytes, ProgressSink* progress = 
 // for a picture shown while it decodes. The header is read before anything
 // else is done; "Stream read error" when a read fails.
 Bitmap DecodeJpegFile(int fd, ProgressSink* progress = nullptr, PictureFeed* feed = nullptr);
+
+// An overview of a colour JPEG from an open file: the picture decoded at
+// 1 / `denominator` (2, 4 or 8) through the reduced inverse DCT, sides
+// rounded up, for a view zoomed out while the full picture decodes. Grey and
+// four-component files give an empty bitmap. SilentAbort once `cancelled`
+// says so; Error as DecodeJpeg.
+Bitmap DecodeJpegOverview(int fd, int denominator, const std::function<bool()>& cancelled = {});
 
 // Reads the whole file, checks its header, decodes it.
 Bitmap ReadJpegFile(const std::string& path, ProgressSink* progress = nullptr);

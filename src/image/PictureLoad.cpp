@@ -4,7 +4,11 @@
 #include <chrono>
 
 #include "common/Error.h"
+#include "common/FileDescriptor.h"
+#include "common/FileIo.h"
 #include "image/ImageFiles.h"
+#include "image/ImageFormat.h"
+#include "image/JpegReader.h"
 
 namespace punctara {
 
@@ -66,6 +70,7 @@ void PictureLoad::Run() {
   {
     std::lock_guard lock(mutex_);
     finished_ = true;
+    overview_ = Bitmap();
     madeBitmap_ = failure && !picture.IsEmpty();
     result_ = std::move(picture);
     failure_ = failure;
@@ -80,6 +85,41 @@ void PictureLoad::Wake() {
   }
   changed_.notify_all();
   if (arrived_) arrived_();
+}
+
+void PictureLoad::RequestOverview(const std::shared_ptr<PictureLoad>& load, BackgroundWork& work, int denominator) {
+  if (ImageFormatOf(load->path_) != ImageFormat::Jpeg) return;
+  {
+    std::lock_guard lock(load->mutex_);
+    if (load->overviewAsked_ || load->finished_) return;
+    load->overviewAsked_ = true;
+  }
+  work.Post(WorkPriority::Now, [load, denominator](const WorkTicket&) {
+    Bitmap overview;
+    try {
+      std::uint64_t size = 0;
+      const FileDescriptor file(OpenWholeFile(load->path_, size));
+      overview =
+          DecodeJpegOverview(file.Fd(), denominator, [&load] { return load->feed_.Cancelled() || load->Finished(); });
+    } catch (...) {
+      // The picture's own decoding reports what is wrong with the file.
+      return;
+    }
+    if (overview.IsEmpty()) return;
+    {
+      std::lock_guard lock(load->mutex_);
+      if (load->finished_) return;
+      load->overview_ = std::move(overview);
+      load->overviewDenominator_ = denominator;
+    }
+    if (load->arrived_) load->arrived_();
+  });
+}
+
+Bitmap PictureLoad::Overview(int& denominator) const {
+  std::lock_guard lock(mutex_);
+  denominator = overviewDenominator_;
+  return overview_;
 }
 
 bool PictureLoad::Finished() const {

@@ -63,6 +63,13 @@ class PictureLoad {
   PictureFeed& Feed() { return feed_; }
   // Whether the decoding has ended, by success, failure or cancel.
   bool Finished() const;
+  // For a view zoomed out while the picture arrives: a JPEG's overview
+  // decoded at 1 / `denominator` (2, 4 or 8) by another job, which the view
+  // shows where rows have not arrived yet; it ends early once the picture is
+  // complete. Other formats, and later requests, do nothing.
+  static void RequestOverview(const std::shared_ptr<PictureLoad>& load, BackgroundWork& work, int denominator);
+  // The overview, empty until it is decoded, and its scale's denominator.
+  Bitmap Overview(int& denominator) const;
   // Waits for the end, telling `progress` the rows shown meanwhile.
   void Wait(ProgressSink* progress = nullptr);
   // Waits for the end and returns the picture; throws what the open threw
@@ -104,7 +111,10 @@ class PictureLoad {
   std::condition_variable changed_;
   std::atomic<bool> laidTold_{false};
   bool finished_ = false;
-  bool madeBitmap_ = false;  // the failed open had made its picture a bitmap
+  bool madeBitmap_ = false;
+  bool overviewAsked_ = false;
+  Bitmap overview_;
+  int overviewDenominator_ = 1;  // the failed open had made its picture a bitmap
   Picture result_;
   std::exception_ptr failure_;
 };

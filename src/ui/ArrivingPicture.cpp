@@ -86,6 +86,25 @@ void ArrivingPicture::DropLoad() {
   rowsInPlace_ = 0;
 }
 
+Bitmap ArrivingPicture::OverviewFor(const Zoom& zoom, int& denominator) {
+  if (!load_) return {};
+  // The coarsest reduction that still gives the view a pixel of its own for
+  // every screen pixel; a huge picture's overview is kept to a sixteenth of
+  // its pixels, so that it adds little to the memory the picture takes.
+  constexpr std::int64_t kHuge = 100'000'000;
+  const PictureFeed& feed = load_->Feed();
+  const bool huge = std::int64_t{feed.Width()} * feed.Height() > kHuge;
+  int wanted = 0;
+  for (const int d : {8, 4, 2})
+    if (zoom.Numerator() * d <= zoom.Denominator() && (d >= 4 || !huge)) {
+      wanted = d;
+      break;
+    }
+  if (wanted == 0) return {};
+  PictureLoad::RequestOverview(load_, work_, wanted);
+  return load_->Overview(denominator);
+}
+
 std::unique_lock<std::mutex> ArrivingPicture::HoldRows() {
   if (!load_) return {};
   return std::unique_lock(load_->Feed().RewriteLock());

@@ -15,6 +15,7 @@
 #include "common/Progress.h"
 #include "document/Document.h"
 #include "image/PictureLoad.h"
+#include "image/Zoom.h"
 
 namespace punctara {
 
@@ -54,6 +55,10 @@ class ArrivingPicture : public QObject {
   // fails meanwhile, the document is put back and its message is thrown.
   void WaitWhole(ProgressSink* progress);
   bool Arriving() const { return load_ != nullptr; }
+  // For a view at `zoom` while the picture arrives: its overview, decoded at
+  // 1 / `denominator` when the zoom allows (asked for the first time here),
+  // or an empty bitmap.
+  Bitmap OverviewFor(const Zoom& zoom, int& denominator);
   // Held by the view while it reads the picture's rows.
   std::unique_lock<std::mutex> HoldRows();
   BackgroundWork& Work() { return work_; }

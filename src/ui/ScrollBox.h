@@ -57,8 +57,11 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // over while the view reads them (painting, the readout), and `arriving`
   // tells whether they still arrive, so no reduced copies are kept of a
   // picture not yet complete.
+  // `overview` gives, for the zoom, a reduced picture to show where rows have
+  // not arrived (see ArrivingPicture::OverviewFor).
   using RowHold = std::function<std::unique_lock<std::mutex>()>;
-  void SetArrivingRows(RowHold hold, std::function<bool()> arriving);
+  using Overview = std::function<Bitmap(const Zoom&, int&)>;
+  void SetArrivingRows(RowHold hold, std::function<bool()> arriving, Overview overview = {});
   // Rows [from, to) of the picture can be shown; the view repaints when they
   // are in sight.
   void RowsArrived(std::int32_t from, std::int32_t to);
@@ -158,6 +161,12 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   Document& document_;
   RowHold holdRows_;
   std::function<bool()> arriving_;
+  Overview overview_;
+  // Draws the overview under the markers in the rows below those arrived.
+  void DrawOverview(const RasterTarget& frame, Colour background);
+  ZoomedView overviewView_;
+  const std::uint8_t* overviewShown_ = nullptr;  // the overview overviewView_ holds copies of
+  std::vector<std::uint32_t> overviewFrame_;
   CommandRunner runner_;
   CommandRunner joiner_;
   std::unique_ptr<Host> host_;

@@ -164,7 +164,9 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
       document_, [this](std::int32_t from, std::int32_t to) { ScrollBox1->RowsArrived(from, to); },
       [this] { ShowImageCaption(); },
       [this](const std::string& message) { guard_.AfterCommand([message] { throw Error(message); }); }, this);
-  ScrollBox1->SetArrivingRows([this] { return arriving_->HoldRows(); }, [this] { return arriving_->Arriving(); });
+  ScrollBox1->SetArrivingRows(
+      [this] { return arriving_->HoldRows(); }, [this] { return arriving_->Arriving(); },
+      [this](const Zoom& zoom, int& denominator) { return arriving_->OverviewFor(zoom, denominator); });
   BuildStatusBar();
   recovery_ = new RecoverySchedule(DefaultRecoveryFolder(), document_, this);
   // Never in a box: counting goes on with the markers in memory. The hint

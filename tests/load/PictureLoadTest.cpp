@@ -13,6 +13,8 @@
 
 #include "common/BackgroundWork.h"
 #include "common/Error.h"
+#include "common/FileDescriptor.h"
+#include "common/FileIo.h"
 #include "image/JpegReader.h"
 #include "image/PictureFeed.h"
 #include "image/PictureLoad.h"
@@ -184,6 +186,39 @@ TEST_F(PictureLoadTest, ACancelledLoadEndsSilentlyAndAFailureAfterTheFirstRowsCo
     message = e.what();
   }
   EXPECT_EQ(message, "PNG image is cut short");
+}
+
+TEST_F(PictureLoadTest, AnOverviewIsThePictureReducedThroughTheDct) {
+  constexpr int kWidth = 403, kHeight = 322;  // sides that do not divide
+  const std::string path =
+      Write("overview.jpg",
+            test::MakeJpeg(kWidth, kHeight, {}, [](int x, int y, JSAMPLE* out) { Texture(x / 16, y / 16, out); }));
+  const Bitmap full =
+      DecodeJpeg(test::MakeJpeg(kWidth, kHeight, {}, [](int x, int y, JSAMPLE* out) { Texture(x / 16, y / 16, out); }));
+  for (const int d : {2, 4, 8}) {
+    SCOPED_TRACE(d);
+    std::uint64_t size = 0;
+    const FileDescriptor file(OpenWholeFile(path, size));
+    const Bitmap overview = DecodeJpegOverview(file.Fd(), d);
+    ASSERT_EQ(overview.Width(), (kWidth + d - 1) / d);
+    ASSERT_EQ(overview.Height(), (kHeight + d - 1) / d);
+    // Each overview pixel is near the picture's pixels it stands for.
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y + 1 < overview.Height(); ++y)
+      for (int x = 0; x + 1 < overview.Width(); ++x, ++count)
+        sum += std::abs(int{GreenOf(overview.PixelColour(x, y))} -
+                        int{GreenOf(full.PixelColour(x * d + d / 2, y * d + d / 2))});
+    EXPECT_LT(sum / count, 24.0);
+  }
+  std::uint64_t size = 0;
+  const FileDescriptor file(OpenWholeFile(path, size));
+  EXPECT_THROW((void)DecodeJpegOverview(file.Fd(), 8, [] { return true; }), SilentAbort);
+  const std::string grey = Write("grey.jpg", test::MakeJpeg(64, 64, {1, JCS_GRAYSCALE}, [](int x, int, JSAMPLE* out) {
+                                   out[0] = static_cast<JSAMPLE>(x * 4);
+                                 }));
+  const FileDescriptor greyFile(OpenWholeFile(grey, size));
+  EXPECT_TRUE(DecodeJpegOverview(greyFile.Fd(), 2).IsEmpty());
 }
 
 TEST_F(PictureLoadTest, FailuresBeforeTheSizeIsKnownAreThrownByTheStart) {
