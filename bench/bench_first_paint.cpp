@@ -29,6 +29,9 @@
 #include "MessageSink.h"
 #include "ScrollBox.h"
 #include "Unit1.h"
+#include "common/FileDescriptor.h"
+#include "common/FileIo.h"
+#include "image/JpegReader.h"
 
 namespace punctara {
 namespace {
@@ -148,6 +151,30 @@ Timing Median(TForm1& form, FirstPaint& paint, const std::string& path, const st
   return {first[first.size() / 2], screen[screen.size() / 2], whole[whole.size() / 2]};
 }
 
+// The overview a view zoomed out shows while the picture arrives, against
+// the full decode of the same file, both read a piece at a time.
+void ReportOverview(const std::string& path, const char* name) {
+  const auto timed = [&](int denominator) {
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+      std::uint64_t size = 0;
+      const FileDescriptor file(OpenWholeFile(path, size));
+      QElapsedTimer clock;
+      clock.start();
+      const Bitmap bitmap = denominator == 1 ? DecodeJpegFile(file.Fd()) : DecodeJpegOverview(file.Fd(), denominator);
+      runs.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[1];
+  };
+  const double full = timed(1);
+  for (const int d : {2, 4, 8}) {
+    const double ms = timed(d);
+    std::printf("%-44s %9.1f ms   %.2f x the full decode (%.1f ms)\n",
+                (std::string(name) + ", overview at 1/" + std::to_string(d)).c_str(), ms, ms / full, full);
+  }
+}
+
 void Report(const char* what, double ms, const char* target, bool met) {
   std::printf("%-44s %9.1f ms   target %-28s %s\n", what, ms, target, met ? "met" : "missed");
 }
@@ -191,6 +218,7 @@ int main(int argc, char** argv) {
     const double residentBefore = PeakResident();
     const Timing t = big ? Open(form, paint, path) : Median(form, paint, path, small, 5);
     const double residentDecoded = PeakResident();
+    if (!big && c.kind[0] != 'i' && c.width >= 12000) ReportOverview(path, c.name);
     std::filesystem::remove(path);
     if (!messages.last.isEmpty()) std::printf("%s: message %s\n", c.name, qPrintable(messages.last));
     const std::string mp = c.name;
