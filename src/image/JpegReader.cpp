@@ -264,16 +264,27 @@ int ReadRowsPhase(Decompressor& d, Bitmap& bitmap, JSAMPROW* rows, bool cmyk, bo
 }
 
 // Every row of a reduced decode at once; `cancelled` is asked between calls.
-int OverviewRowsPhase(Decompressor& d, JSAMPROW* rows, const std::function<bool()>& cancelled) {
+// For a file of several scans (`scans`, in buffered-image mode) the rows of
+// its first scan.
+int OverviewRowsPhase(Decompressor& d, JSAMPROW* rows, bool scans, const std::function<bool()>& cancelled) {
   if (setjmp(d.Errors.Jump)) return d.Errors.Code;
   jpeg_decompress_struct& info = d.Info;
+  if (scans) {
+    for (;;) {
+      const int got = jpeg_consume_input(&info);
+      if (got == JPEG_SCAN_COMPLETED || got == JPEG_REACHED_EOI || got == JPEG_SUSPENDED) break;
+      if (cancelled && cancelled()) return kCancelled;
+    }
+    jpeg_start_output(&info, info.input_scan_number);
+  }
   constexpr JDIMENSION kRowsAtOnce = 16;
   while (info.output_scanline < info.output_height) {
     jpeg_read_scanlines(&info, rows + info.output_scanline,
                         std::min(kRowsAtOnce, info.output_height - info.output_scanline));
     if (cancelled && cancelled()) return kCancelled;
   }
-  jpeg_finish_decompress(&info);
+  // The scans not read are left to the decompressor's end, which drops them.
+  if (!scans) jpeg_finish_decompress(&info);
   return 0;
 }
 
@@ -350,15 +361,19 @@ Bitmap DecodeJpegOverview(int fd, int denominator, const std::function<bool()>& 
   ThrowIf(ReadHeaderPhase(d, [&source](j_decompress_ptr info) { info->src = &source.Manager; }));
   if (d.Info.num_components != 3 || d.Info.jpeg_color_space == JCS_CMYK || d.Info.jpeg_color_space == JCS_YCCK)
     return {};
+  // A file of several scans is put out after its first: reading the rest
+  // would cost nearly the whole decode, and the first scan is the blocks'
+  // averages, which an overview at 1/8 is anyway.
+  const bool scans = jpeg_has_multiple_scans(&d.Info);
   Started started;
-  ThrowIf(StartPhase(d, started, false, static_cast<unsigned>(denominator)));
+  ThrowIf(StartPhase(d, started, scans, static_cast<unsigned>(denominator)));
   Bitmap bitmap = WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY), [&] {
     return Bitmap::ForOverwrite(static_cast<std::int32_t>(started.Width), static_cast<std::int32_t>(started.Height),
                                 24);
   });
   std::vector<JSAMPROW> rows(started.Height);
   for (JDIMENSION y = 0; y < started.Height; ++y) rows[y] = bitmap.MutableRow(static_cast<std::int32_t>(y));
-  ThrowIf(OverviewRowsPhase(d, rows.data(), cancelled));
+  ThrowIf(OverviewRowsPhase(d, rows.data(), scans, cancelled));
   return bitmap;
 }
 

@@ -190,13 +190,16 @@ TEST_F(PictureLoadTest, ACancelledLoadEndsSilentlyAndAFailureAfterTheFirstRowsCo
 
 TEST_F(PictureLoadTest, AnOverviewIsThePictureReducedThroughTheDct) {
   constexpr int kWidth = 403, kHeight = 322;  // sides that do not divide
-  const std::string path =
-      Write("overview.jpg",
-            test::MakeJpeg(kWidth, kHeight, {}, [](int x, int y, JSAMPLE* out) { Texture(x / 16, y / 16, out); }));
-  const Bitmap full =
-      DecodeJpeg(test::MakeJpeg(kWidth, kHeight, {}, [](int x, int y, JSAMPLE* out) { Texture(x / 16, y / 16, out); }));
-  for (const int d : {2, 4, 8}) {
-    SCOPED_TRACE(d);
+  const auto blocks = [](int x, int y, JSAMPLE* out) { Texture(x / 16, y / 16, out); };
+  test::JpegSettings scans;
+  scans.progressive = true;
+  const Bitmap full = DecodeJpeg(test::MakeJpeg(kWidth, kHeight, {}, blocks));
+  const std::string sequential = Write("overview.jpg", test::MakeJpeg(kWidth, kHeight, {}, blocks));
+  // Of several scans: put out from its first.
+  const std::string progressive = Write("overview-p.jpg", test::MakeJpeg(kWidth, kHeight, scans, blocks));
+  const std::pair<std::string, int> cases[] = {{sequential, 2}, {sequential, 4}, {sequential, 8}, {progressive, 8}};
+  for (const auto& [path, d] : cases) {
+    SCOPED_TRACE(path + " at 1/" + std::to_string(d));
     std::uint64_t size = 0;
     const FileDescriptor file(OpenWholeFile(path, size));
     const Bitmap overview = DecodeJpegOverview(file.Fd(), d);
@@ -212,7 +215,7 @@ TEST_F(PictureLoadTest, AnOverviewIsThePictureReducedThroughTheDct) {
     EXPECT_LT(sum / count, 24.0);
   }
   std::uint64_t size = 0;
-  const FileDescriptor file(OpenWholeFile(path, size));
+  const FileDescriptor file(OpenWholeFile(sequential, size));
   EXPECT_THROW((void)DecodeJpegOverview(file.Fd(), 8, [] { return true; }), SilentAbort);
   const std::string grey = Write("grey.jpg", test::MakeJpeg(64, 64, {1, JCS_GRAYSCALE}, [](int x, int, JSAMPLE* out) {
                                    out[0] = static_cast<JSAMPLE>(x * 4);
