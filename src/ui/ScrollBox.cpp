@@ -236,7 +236,9 @@ void ScrollBox::DrawOverview(const RasterTarget& frame, Colour background) {
 }
 
 void ScrollBox::RowsArrived(std::int32_t from, std::int32_t to) {
-  SampleWhileArriving();
+  // The last call comes once the picture is complete, and its reduced copies
+  // are due then.
+  if (arriving_ && arriving_()) SampleWhileArriving();
   const ImageRect visible = VisibleImageRect();
   if (to > visible.Top && from < visible.Top + visible.Height) viewport()->update();
 }
@@ -244,7 +246,7 @@ void ScrollBox::RowsArrived(std::int32_t from, std::int32_t to) {
 void ScrollBox::SampleWhileArriving() {
   // Reduced copies made of fewer rows would no longer match the picture, and
   // making them anew for every batch of rows would hold the window: until
-  // the picture is complete, views below 100 % sample its rows directly.
+  // the picture is complete, views below 100 % filter its rows directly.
   zoomed_.PictureChanged();
   zoomed_.Prepare(Bitmap());
 }

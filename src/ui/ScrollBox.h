@@ -153,7 +153,8 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // The view moved under the pointer (a zoom or a scroll): the cursor and
   // the readout follow what is under it now, before the mouse moves again.
   void FollowPointer();
-  // Views below 100 % sample a picture still arriving instead of reducing it.
+  // Views below 100 % filter a picture still arriving from its rows, without
+  // reduced copies.
   void SampleWhileArriving();
   // Posts the making of the reduced copies the picture's change left due.
   void PrepareAfterPaint();
