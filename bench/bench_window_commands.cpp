@@ -29,6 +29,7 @@
 
 #include "../tests/support/ScratchState.h"
 #include "../tests/support/TestFiles.h"
+#include "ArrivingPicture.h"
 #include "FileDialog.h"
 #include "MessageSink.h"
 #include "ScrollBox.h"
@@ -315,12 +316,15 @@ void BM_WindowOpenImage(benchmark::State& state) {
       window = std::make_unique<Window>(false);
       if (replacing) {
         window->Trigger(window->form->FileOpenItem, photo);
+        window->form->Arriving().WaitWhole(nullptr);
         Window::Settle();
         Window::Settle();
       }
     }
     state.ResumeTiming();
     window->Trigger(window->form->FileOpenItem, photo);
+    // The rows arrive in the background: the open ends with the whole picture.
+    window->form->Arriving().WaitWhole(nullptr);
     Window::Settle();
     state.PauseTiming();
     const double before = ProcessCpuMs();

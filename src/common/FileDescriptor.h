@@ -16,6 +16,8 @@ class FileDescriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int Fd() const { return fd_; }
+  // Hands the descriptor on without closing it.
+  void Release() { fd_ = -1; }
   // Closes now, for a caller that reports a failed close. Returns 0 or its errno.
   int Close() {
     const int result = ::close(fd_) == 0 ? 0 : errno;

@@ -31,15 +31,25 @@ int OpenToRead(const std::string& path, FileWait wait) {
   return fd;
 }
 
-FileBytes ReadWholeFile(const std::string& path) {
+int OpenWholeFile(const std::string& path, std::uint64_t& size) {
   // Only a regular file is read, so there is never a reason to wait.
   FileDescriptor file(OpenToRead(path, FileWait::Refused));
   struct stat st {};
   if (file.Fd() < 0 || ::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
     throw Error("Cannot open file " + path);
   }
+  size = static_cast<std::uint64_t>(st.st_size);
+  const int fd = file.Fd();
+  // The caller owns it from here on.
+  file.Release();
+  return fd;
+}
+
+FileBytes ReadWholeFile(const std::string& path) {
+  std::uint64_t size = 0;
+  FileDescriptor file(OpenWholeFile(path, size));
   FileBytes bytes;
-  const auto expected = static_cast<std::size_t>(st.st_size);
+  const auto expected = static_cast<std::size_t>(size);
   bytes.Data = std::make_unique_for_overwrite<std::uint8_t[]>(expected);
   // Reads what the file held when it was opened; a file that shrinks meanwhile
   // is taken as far as it goes.

@@ -27,6 +27,11 @@ struct FileBytes {
 // descriptor, or -1 with errno set.
 int OpenToRead(const std::string& path, FileWait wait);
 
+// Opens a regular file to read it through, without waiting: returns the
+// descriptor, which the caller closes, and sets `size` to the file's length
+// at this moment. Throws Error "Cannot open file <path>" as ReadWholeFile does.
+int OpenWholeFile(const std::string& path, std::uint64_t& size);
+
 // Reads a whole file. Throws Error "Cannot open file <path>" when it cannot be
 // opened or is not a regular file (which is found out without waiting on a
 // FIFO or device), and "Stream read error" when reading fails; lets

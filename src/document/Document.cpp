@@ -142,15 +142,16 @@ void Document::Notify() {
   std::erase(observers_, nullptr);
 }
 
-void Document::PictureInstalled(bool another) {
+void Document::PictureInstalled(PictureEvent event) {
   pending_.Picture = true;
   const bool wasDeep = deepShown_;
   histogram_.reset();
   table_.reset();
-  if (another && !displayKept_ && display_ != DisplayMapping{}) {
+  if (event == PictureEvent::Opened && !displayKept_ && display_ != DisplayMapping{}) {
     display_ = {};
     pending_.Display = true;
-  } else if (!another && display_.Kind == DisplayMapping::Points::Fixed && wasDeep != (picture_.Deep() != nullptr)) {
+  } else if (event == PictureEvent::DrawnOver && display_.Kind == DisplayMapping::Points::Fixed &&
+             wasDeep != (picture_.Deep() != nullptr)) {
     // Points in 16-bit units mean nothing to the 8-bit picture a mask leaves.
     display_.Kind = DisplayMapping::Points::Default;
     pending_.Display = true;
@@ -171,27 +172,72 @@ void Document::BeforeDiscard() {
     if (observers_[i]) observers_[i]->BeforeDiscard();
 }
 
+void Document::ImageOpened(const std::string& path) {
+  PictureInstalled(PictureEvent::Opened);
+  // Undo puts the markers back onto the new picture, limited to it.
+  BeforeDiscard();
+  imageName_ = path;
+  undoable_.ClearMarkers(StepKind::OpenImage);
+  fitted_ = false;
+  NoteMarkers(1, kToEnd);
+}
+
 void Document::OpenImage(const std::string& path, ProgressSink* progress) {
   RunCommand([&] {
     OpenImageInto(picture_, path, progress);
-    PictureInstalled(true);
-    // Undo puts the markers back onto the new picture, limited to it.
-    BeforeDiscard();
-    imageName_ = path;
-    undoable_.ClearMarkers(StepKind::OpenImage);
-    fitted_ = false;
-    NoteMarkers(1, kToEnd);
+    ImageOpened(path);
   });
 }
 
 void Document::InstallImage(const std::string& path, Picture picture) {
   RunCommand([&] {
     picture_ = std::move(picture);
-    PictureInstalled(true);
+    ImageOpened(path);
+  });
+}
+
+void Document::BeginOpenImage(const std::string& path, Bitmap shown, ImageExtent extent) {
+  RunCommand([&] {
+    before_ = BeforeOpen{
+        picture_, image1_, imageName_, {markers_.Markers().begin(), markers_.Markers().end()}, undoable_.History(),
+        fitted_};
+    picture_.Assign(std::move(shown));
+    ImageOpened(path);
+    // Image1 takes the picture's whole size at once, not the rows shown.
+    if (extent.Width > 0 && extent.Height > 0 && (extent.Width != image1_.Width || extent.Height != image1_.Height)) {
+      image1_ = extent;
+      pending_.Extent = true;
+    }
+  });
+}
+
+void Document::ShowMoreRows(Bitmap shown) {
+  if (before_) picture_.Assign(std::move(shown));
+}
+
+void Document::EndOpenImage(Picture picture) {
+  if (!before_) return;
+  RunCommand([&] {
+    before_.reset();
+    picture_ = std::move(picture);
+    PictureInstalled(PictureEvent::Completed);
+  });
+}
+
+void Document::FailOpenImage() {
+  if (!before_) return;
+  RunCommand([&] {
+    BeforeOpen before = std::move(*before_);
+    before_.reset();
+    // Markers placed while the picture was arriving are kept for recovery.
     BeforeDiscard();
-    imageName_ = path;
-    undoable_.ClearMarkers(StepKind::OpenImage);
-    fitted_ = false;
+    picture_ = std::move(before.Shown);
+    pending_.Picture = true;
+    if (before.Image1.Width != image1_.Width || before.Image1.Height != image1_.Height) pending_.Extent = true;
+    image1_ = before.Image1;
+    imageName_ = std::move(before.Name);
+    undoable_.PutBack(before.Markers, std::move(before.History));
+    fitted_ = before.Fitted;
     NoteMarkers(1, kToEnd);
   });
 }
@@ -240,7 +286,7 @@ UndoHistory Document::SwapHistory(UndoHistory history) {
 bool Document::OpenMask(const std::string& path, ProgressSink* progress) {
   return RunCommand([&] {
     if (!OpenMaskInto(picture_, image1_, path, progress)) return false;
-    PictureInstalled(false);
+    PictureInstalled(PictureEvent::DrawnOver);
     return true;
   });
 }
@@ -257,7 +303,7 @@ void Document::SetDisplay(const DisplayMapping& mapping) {
 void Document::ReplacePicture(Bitmap bitmap) {
   RunCommand([&] {
     picture_.Assign(std::move(bitmap));
-    PictureInstalled(true);
+    PictureInstalled(PictureEvent::Opened);
   });
 }
 
@@ -323,7 +369,7 @@ void Document::RestoreMarkers(const std::string& path, const std::string& imageN
     if (opened) {
       picture_ = std::move(*opened);
       opened.reset();
-      PictureInstalled(true);
+      PictureInstalled(PictureEvent::Opened);
       imageName_ = imageName;
     }
     std::vector<Marker> markers;

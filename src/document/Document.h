@@ -91,6 +91,21 @@ class Document : public MarkerEditor {
   // table is cleared as Open image clears it (Undo puts the markers back);
   // one notification.
   void InstallImage(const std::string& path, Picture picture);
+
+  // Open image of a picture still being decoded. BeginOpenImage does at once
+  // everything Open image does (Image1 takes `extent`, the table is cleared,
+  // the name is kept, one notification) with `shown`, the rows decoded so
+  // far, as the picture. ShowMoreRows puts the grown rows in place without a
+  // notification (the view repaints them). EndOpenImage puts the finished
+  // picture in place; FailOpenImage puts back what the document held before
+  // BeginOpenImage (the picture, Image1, the markers, the name and the undo
+  // history), as a failed Open image leaves it.
+  void BeginOpenImage(const std::string& path, Bitmap shown, ImageExtent extent);
+  void ShowMoreRows(Bitmap shown);
+  void EndOpenImage(Picture picture);
+  void FailOpenImage();
+  // Whether an open begun is neither ended nor failed.
+  bool OpeningImage() const { return before_.has_value(); }
   // Open mask bitmap: lays a BMP over the picture. A name that is not a BMP
   // loads nothing and returns false. Throws Error.
   bool OpenMask(const std::string& path, ProgressSink* progress = nullptr);
@@ -225,9 +240,13 @@ class Document : public MarkerEditor {
   // longer of the table before and after the command.
   static constexpr std::int32_t kToEnd = -1;
   void NoteMarkers(std::int32_t first, std::int32_t last);
+  // What put something into the picture: another picture (its display is
+  // reset unless kept), the rest of a picture shown while it arrived, or a
+  // drawing over the same picture (a mask).
+  enum class PictureEvent { Opened, Completed, DrawnOver };
   // What depends on the picture follows it: the one step after any command
   // that put something into the picture.
-  void PictureInstalled(bool another);
+  void PictureInstalled(PictureEvent event);
   // The mapping's table follows the mapping and the picture.
   void RefreshDisplay();
   void Notify();
@@ -237,7 +256,20 @@ class Document : public MarkerEditor {
   void NoteEffect(const StepEffect& effect, std::int32_t countBefore);
   StepContext HistoryContext();
 
+  // What an open still decoding replaced, to be put back if it fails.
+  struct BeforeOpen {
+    punctara::Picture Shown;
+    ImageExtent Image1;
+    std::string Name;
+    std::vector<Marker> Markers;
+    UndoHistory History;
+    bool Fitted = false;
+  };
+  // The steps of Open image after its picture is in place.
+  void ImageOpened(const std::string& path);
+
   Picture picture_;
+  std::optional<BeforeOpen> before_;
   ImageExtent image1_;
   std::int32_t markerSize_;
   MarkerClass currentClass_ = MarkerClass::R;

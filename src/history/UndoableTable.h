@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,12 @@ class UndoableTable {
 
   StepEffect Undo(const StepContext& context);
   StepEffect Redo(const StepContext& context);
+  // Puts back markers and a history saved before a command that changed both
+  // and then failed after the fact; records nothing.
+  void PutBack(std::span<const Marker> markers, UndoHistory history) {
+    table_.ReplaceMarkers(1, table_.Count(), markers);
+    history_ = std::move(history);
+  }
   // The table was changed behind the history's back: no step fits it any more.
   void ForgetHistory() { history_.Clear(); }
   // Puts `history` in place of the history and returns the one replaced.

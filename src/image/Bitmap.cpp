@@ -254,6 +254,15 @@ std::uint8_t* Bitmap::MutableData() {
   return pixels_.get();
 }
 
+Bitmap Bitmap::TopRows(std::int32_t rows) const {
+  Bitmap top = *this;
+  top.height_ = std::clamp(rows, 0, height_);
+  top.size_ = static_cast<std::size_t>(top.height_) * stride_;
+  top.readyRows_ = top.height_;
+  if (top.height_ == 0) top.pixels_.reset();
+  return top;
+}
+
 Colour Bitmap::PixelColour(std::int64_t x, std::int64_t y) const {
   if (IsEmpty() || x < 0 || y < 0 || x >= width_ || y >= height_) return kNoPixel;
   if (bitsPerPixel_ != 24 && bitsPerPixel_ != 32) return kNoPixel;

@@ -61,6 +61,10 @@ class Bitmap {
   }
   const std::uint8_t* Data() const { return pixels_.get(); }
   std::uint8_t* MutableData();
+  // The top `rows` rows (at most Height()) as a bitmap of their own that
+  // shares this one's pixels, for showing a picture while its lower rows are
+  // still being decoded. Writing to either detaches it as usual.
+  Bitmap TopRows(std::int32_t rows) const;
   // True while this bitmap and another share one pixel store.
   bool SharesPixelsWith(const Bitmap& other) const { return pixels_ && pixels_ == other.pixels_; }
 

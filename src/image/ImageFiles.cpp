@@ -3,6 +3,7 @@
 #include "image/ImageFiles.h"
 
 #include "common/Error.h"
+#include "common/FileDescriptor.h"
 #include "common/FileIo.h"
 #include "image/BmpReader.h"
 #include "image/BmpWriter.h"
@@ -22,14 +23,14 @@
 
 namespace punctara {
 
-void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* progress) {
+void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* progress, PictureFeed* feed) {
   // BMP, PNG and TIFF decode straight to 24 bits and replace the picture only
   // when decoding succeeded.
   switch (ImageFormatOf(path)) {
     case ImageFormat::Bmp: picture.Assign(ReadBmpFile(path, progress)); return;
     case ImageFormat::Png: {
       DeepSamples deep;
-      Bitmap bitmap = ReadPngFile(path, progress, &deep);
+      Bitmap bitmap = ReadPngFile(path, progress, &deep, feed);
       picture.AssignDeep(std::move(bitmap), std::move(deep));
       return;
     }
@@ -44,11 +45,20 @@ void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* prog
   // The file is read and its header parsed before the picture is touched; an
   // empty file passes that and fails in decoding, after the picture was asked
   // for its bitmap.
+  if (feed != nullptr) {
+    // Shown while it decodes: read a piece at a time rather than held whole.
+    std::uint64_t size = 0;
+    const FileDescriptor file(OpenWholeFile(path, size));
+    if (size == 0) picture.EnsureBitmap();
+    WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY),
+                           [&] { picture.Assign(DecodeJpegFile(file.Fd(), progress, feed)); });
+    return;
+  }
   WithOutOfMemoryMessage(JpegErrorText(JERR_OUT_OF_MEMORY), [&] {
     const FileBytes bytes = ReadWholeFile(path);
     CheckJpegHeader(bytes.View());
     picture.EnsureBitmap();
-    picture.Assign(DecodeJpeg(bytes.View(), progress));  // a grey picture comes to 24 bits here
+    picture.Assign(DecodeJpeg(bytes.View(), progress, feed));  // a grey picture comes to 24 bits here
   });
 }
 

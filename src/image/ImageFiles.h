@@ -15,6 +15,8 @@
 
 namespace punctara {
 
+class PictureFeed;
+
 // Loads the file into the picture, by its extension key: ".BMP", ".PNG",
 // ".TIF" and ".TIFF" read their own format (the picture is replaced only when
 // reading succeeds), any other key a JPEG
@@ -23,8 +25,11 @@ namespace punctara {
 // is converted to 24 bits per pixel. Throws Error on failure.
 //
 // Each command reports the rows its codec decodes or encodes to `progress`,
-// when given; its results and failures are the same either way.
-void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* progress = nullptr);
+// when given; its results and failures are the same either way. With a
+// `feed`, JPEG and 8-bit PNG pictures lay out their store in it and show rows
+// as they decode (see PictureLoad); the result is the same.
+void OpenImageInto(Picture& picture, const std::string& path, ProgressSink* progress = nullptr,
+                   PictureFeed* feed = nullptr);
 
 // Lays a BMP mask over the picture, white transparent. A name whose key is not
 // ".BMP" loads nothing and returns false. Throws Error when reading fails.

@@ -10,6 +10,13 @@
 // 16-bit samples are read into a buffer of their own, since the stretch needs
 // the whole picture's range first; the caller may keep them.
 //
+// Rows while decoding (a PictureFeed): 8-bit grey and colour files show their
+// rows as they arrive. An interlaced file is read with libpng's rectangle
+// display, each pass's pixels repeated over the pixels later passes fill in,
+// so the first pass already covers every row; the later passes write over
+// shown rows under the feed's lock. Palette and 16-bit files, finished only
+// after their last row, show when complete.
+//
 // Ignored, as the BMP reader ignores them: gamma, chromaticities, colour
 // profiles and the background colour; such chunks, and text, are skipped
 // without being read into memory. Chunks after the image data are not read,
@@ -44,6 +51,7 @@
 #include "common/Error.h"
 #include "common/FileIo.h"
 #include "common/MemoryBudget.h"
+#include "image/PictureFeed.h"
 #include "image/SampleStretch.h"
 
 namespace punctara {
@@ -175,9 +183,13 @@ bool HeaderPhase(Decoder& d, Layout& layout) {
 
 // Reads the rows into the bitmap, or into `deep` (rowSamples a row) when
 // that is given; each bitmap row is made ready just before it arrives.
-bool RowsPhase(Decoder& d, Bitmap* bitmap, std::uint16_t* deep, std::size_t rowSamples, const Layout& layout,
-               ProgressMeter* meter) {
+// A feed, given only for rows that are final as they arrive, is told of them.
+// The rows are reached from `pixels`, the bitmap's store taken before the
+// feed shares it (writing through the bitmap would then detach it).
+bool RowsPhase(Decoder& d, Bitmap* bitmap, std::uint8_t* pixels, std::uint16_t* deep, std::size_t rowSamples,
+               const Layout& layout, ProgressMeter* meter, PictureFeed* feed) {
   if (setjmp(png_jmpbuf(d.Png))) return false;
+  constexpr png_uint_32 kRowsPerShow = 16;
   for (int pass = 0; pass < layout.Passes; ++pass) {
     for (png_uint_32 y = 0; y < layout.Height; ++y) {
       png_bytep row;
@@ -185,11 +197,29 @@ bool RowsPhase(Decoder& d, Bitmap* bitmap, std::uint16_t* deep, std::size_t rowS
         row = reinterpret_cast<png_bytep>(deep + y * rowSamples);
       } else {
         bitmap->ReadyThrough(static_cast<std::int32_t>(y));
-        row = bitmap->MutableRow(static_cast<std::int32_t>(y));
+        row = pixels + static_cast<std::size_t>(y) * bitmap->Stride();
       }
-      png_read_row(d.Png, row, nullptr);
+      if (feed == nullptr) {
+        png_read_row(d.Png, row, nullptr);
+      } else if (layout.Passes > 1) {
+        // The row as displayed: this pass's pixels spread over the ones
+        // still to come, and rows outside the pass copied from the one above.
+        if (pass > 0) {
+          std::lock_guard lock(feed->RewriteLock());
+          png_read_row(d.Png, row, row);
+        } else {
+          png_read_row(d.Png, row, row);
+        }
+      } else {
+        png_read_row(d.Png, row, nullptr);
+      }
       meter->Advance(std::uint64_t{layout.Height} * static_cast<unsigned>(pass) + y + 1);
+      if (feed != nullptr && (pass == 0 && ((y + 1) % kRowsPerShow == 0 || y + 1 == layout.Height))) {
+        feed->Show(static_cast<std::int32_t>(y + 1));
+        if (feed->Cancelled()) return true;
+      }
     }
+    if (feed != nullptr && feed->Cancelled()) return true;
   }
   return true;
 }
@@ -207,7 +237,7 @@ void WidenIndices(std::uint8_t* row, std::uint32_t width, const std::uint8_t (*c
 
 }  // namespace
 
-Bitmap DecodePng(std::span<const std::uint8_t> bytes, ProgressSink* progress, DeepSamples* deepOut) {
+Bitmap DecodePng(std::span<const std::uint8_t> bytes, ProgressSink* progress, DeepSamples* deepOut, PictureFeed* feed) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
     throw Error(std::string(kNotValid) + ": no PNG signature");
   Decoder d;
@@ -244,7 +274,12 @@ Bitmap DecodePng(std::span<const std::uint8_t> bytes, ProgressSink* progress, De
   } catch (const std::bad_alloc&) {
     throw Error(kOutOfMemory);
   }
-  if (!RowsPhase(d, &bitmap, deep.get(), rowSamples, layout, &meter)) Fail(d);
+  // Palette and 16-bit rows are finished only after the last one.
+  if (layout.Indexed || layout.Deep) feed = nullptr;
+  std::uint8_t* const pixels = bitmap.MutableData();
+  if (feed != nullptr) feed->Laid(bitmap);
+  if (!RowsPhase(d, &bitmap, pixels, deep.get(), rowSamples, layout, &meter, feed)) Fail(d);
+  if (feed != nullptr && feed->Cancelled()) throw SilentAbort();
 
   if (layout.Indexed) {
     // An index past the colour list gives black, as in 8-bit BMPs.
@@ -293,14 +328,14 @@ Bitmap DecodePng(std::span<const std::uint8_t> bytes, ProgressSink* progress, De
   return bitmap;
 }
 
-Bitmap ReadPngFile(const std::string& path, ProgressSink* progress, DeepSamples* deep) {
+Bitmap ReadPngFile(const std::string& path, ProgressSink* progress, DeepSamples* deep, PictureFeed* feed) {
   FileBytes bytes;
   try {
     bytes = ReadWholeFile(path);
   } catch (const std::bad_alloc&) {
     throw Error(kOutOfMemory);
   }
-  return DecodePng(bytes.View(), progress, deep);
+  return DecodePng(bytes.View(), progress, deep, feed);
 }
 
 }  // namespace punctara

@@ -18,6 +18,7 @@
 #include "SmoothSteps.h"
 #include "WheelNotch.h"
 #include "common/Clamp.h"
+#include "image/PixelRows.h"
 #include "image/ViewRenderer.h"
 #include "interaction/PointerController.h"
 
@@ -168,6 +169,7 @@ void ScrollBox::DocumentChanged(const DocumentChange& change) {
     zoomed_.PictureChanged();
     if (copiesMaker_) copiesMaker_->Cancel();
     copiesDue_ = true;
+    if (arriving_ && arriving_()) SampleWhileArriving();
   }
   UpdateExtent();
   viewport()->update();
@@ -199,7 +201,65 @@ void ScrollBox::UpdateExtent() {
   setUp(verticalScrollBar(), content.Height, visible.height());
 }
 
+void ScrollBox::SetArrivingRows(RowHold hold, std::function<bool()> arriving, Overview overview) {
+  holdRows_ = std::move(hold);
+  arriving_ = std::move(arriving);
+  overview_ = std::move(overview);
+}
+
+void ScrollBox::DrawOverview(const RasterTarget& frame, Colour background) {
+  if (!overview_ || !arriving_ || !arriving_() || zoom_.Enlarges()) return;
+  int denominator = 1;
+  const Bitmap overview = overview_(zoom_, denominator);
+  if (overview.IsEmpty()) {
+    overviewShown_ = nullptr;
+    return;
+  }
+  const QPoint scroll = ScrollPosition();
+  // Screen rows from here down show no arrived row.
+  const std::int64_t arrived = zoom_.ScreenOf(document_.Image1Picture().Peek().Height()) - scroll.y();
+  const std::int64_t from = std::clamp<std::int64_t>(arrived, 0, frame.Height);
+  if (from >= frame.Height) return;
+  if (overview.Data() != overviewShown_) {
+    overviewView_.PictureChanged();
+    overviewShown_ = overview.Data();
+  }
+  overviewFrame_.resize(static_cast<std::size_t>(frame.Width) * static_cast<std::size_t>(frame.Height));
+  const RasterTarget under{reinterpret_cast<std::uint8_t*>(overviewFrame_.data()),
+                           static_cast<std::ptrdiff_t>(frame.Width) * 4, frame.Width, frame.Height, 4};
+  // One overview pixel stands for `denominator` picture pixels a side.
+  const Zoom scaled(zoom_.Numerator() * denominator, zoom_.Denominator());
+  MarkerRaster none;
+  overviewView_.Render(under, overview, {}, scaled, scroll.x(), scroll.y(), background, none);
+  // What the view left as background there (markers stay above) takes the overview.
+  const std::uint32_t plain = ScreenPixelOf(background);
+  for (std::int64_t y = from; y < frame.Height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(frame.Pixels + y * frame.Stride);
+    const std::uint32_t* source = overviewFrame_.data() + y * frame.Width;
+    for (int x = 0; x < frame.Width; ++x)
+      if (row[x] == plain) row[x] = source[x];
+  }
+}
+
+void ScrollBox::RowsArrived(std::int32_t from, std::int32_t to) {
+  // The last call comes once the picture is complete, and its reduced copies
+  // are due then.
+  if (arriving_ && arriving_()) SampleWhileArriving();
+  const ImageRect visible = VisibleImageRect();
+  if (to > visible.Top && from < visible.Top + visible.Height) viewport()->update();
+}
+
+void ScrollBox::SampleWhileArriving() {
+  // Reduced copies made of fewer rows would no longer match the picture, and
+  // making them anew for every batch of rows would hold the window: until
+  // the picture is complete, views below 100 % filter its rows directly.
+  zoomed_.PictureChanged();
+  zoomed_.Prepare(Bitmap());
+}
+
 void ScrollBox::Run(const CommandRunner& runner, const std::function<void()>& work) {
+  // The readout reads the picture's pixels.
+  const std::unique_lock<std::mutex> hold = holdRows_ ? holdRows_() : std::unique_lock<std::mutex>();
   if (runner) {
     runner(work);
     return;
@@ -236,8 +296,11 @@ void ScrollBox::paintEvent(QPaintEvent*) {
     const Colour background =
         ColourOf(static_cast<std::uint8_t>(window.red()), static_cast<std::uint8_t>(window.green()),
                  static_cast<std::uint8_t>(window.blue()));
-    RenderFrame({frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(), size.height(), 4},
-                background);
+    {
+      const std::unique_lock<std::mutex> hold = holdRows_ ? holdRows_() : std::unique_lock<std::mutex>();
+      RenderFrame({frame_.bits(), static_cast<std::ptrdiff_t>(frame_.bytesPerLine()), size.width(), size.height(), 4},
+                  background);
+    }
     painter.drawImage(0, 0, frame_);
     PaintOutlines(painter);
   } catch (const std::exception&) {
@@ -263,6 +326,8 @@ void ScrollBox::UseBackgroundWork(BackgroundWork& work) {
 
 void ScrollBox::PrepareAfterPaint() {
   if (!copiesDue_) return;
+  // A picture still arriving gets its copies once it is complete.
+  if (arriving_ && arriving_()) return;
   if (copiesMaker_) {
     // Made for the first paint below 100 %: a view that is never reduced
     // costs no work, and its picture is shared with no job that a mask laid
@@ -317,9 +382,11 @@ void ScrollBox::RenderFrame(const RasterTarget& frame, Colour background) {
   if (zoom_.IsActualSize())
     RenderView(frame, document_.Image1Picture().Peek(), markers, origin.x(), origin.y(), background, raster_,
                document_.Look(), document_.ShownTable());
-  else
+  else {
     zoomed_.Render(frame, document_.Image1Picture().Peek(), markers, zoom_, -origin.x(), -origin.y(), background,
                    raster_, document_.Look(), document_.ShownTable());
+    DrawOverview(frame, background);
+  }
 }
 
 void ScrollBox::SetMarkersShown(bool shown) { SetVisibility(shown, markersHeld_); }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -53,6 +54,18 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // view, or as one of its own when none runs. A command in progress refuses
   // a second one, so work of the first kind would be lost there.
   void SetCommandRunner(CommandRunner runner, CommandRunner joiner = {});
+  // While a picture's rows arrive: `hold` locks them against being written
+  // over while the view reads them (painting, the readout), and `arriving`
+  // tells whether they still arrive, so no reduced copies are kept of a
+  // picture not yet complete.
+  // `overview` gives, for the zoom, a reduced picture to show where rows have
+  // not arrived (see ArrivingPicture::OverviewFor).
+  using RowHold = std::function<std::unique_lock<std::mutex>()>;
+  using Overview = std::function<Bitmap(const Zoom&, int&)>;
+  void SetArrivingRows(RowHold hold, std::function<bool()> arriving, Overview overview = {});
+  // Rows [from, to) of the picture can be shown; the view repaints when they
+  // are in sight.
+  void RowsArrived(std::int32_t from, std::int32_t to);
   // Ends any pointer capture held by the image, a marker or the view.
   void CancelCapture();
   // The image pixels the viewport shows, at the present zoom.
@@ -146,10 +159,21 @@ class ScrollBox : public QAbstractScrollArea, private DocumentObserver {
   // The view moved under the pointer (a zoom or a scroll): the cursor and
   // the readout follow what is under it now, before the mouse moves again.
   void FollowPointer();
+  // Views below 100 % filter a picture still arriving from its rows, without
+  // reduced copies.
+  void SampleWhileArriving();
   // Posts the making of the reduced copies the picture's change left due.
   void PrepareAfterPaint();
 
   Document& document_;
+  RowHold holdRows_;
+  std::function<bool()> arriving_;
+  Overview overview_;
+  // Draws the overview under the markers in the rows below those arrived.
+  void DrawOverview(const RasterTarget& frame, Colour background);
+  ZoomedView overviewView_;
+  const std::uint8_t* overviewShown_ = nullptr;  // the overview overviewView_ holds copies of
+  std::vector<std::uint32_t> overviewFrame_;
   CommandRunner runner_;
   CommandRunner joiner_;
   std::unique_ptr<Host> host_;

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "ABOUT.h"
+#include "ArrivingPicture.h"
 #include "ClassNamesDialog.h"
 #include "ClassNamesSettings.h"
 #include "DeferredClose.h"
@@ -45,6 +46,8 @@
 #include "SpinEdit.h"
 #include "WheelToFocus.h"
 #include "WorkProgress.h"
+#include "common/Clamp.h"
+#include "common/Error.h"
 #include "recovery/RecoveryStore.h"
 
 namespace punctara {
@@ -173,6 +176,13 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
   ScrollBox1->SetCommandRunner([this](const std::function<void()>& work) { RunCommand(work); },
                                [this](const std::function<void()>& work) { guard_.RunOrJoin(work); });
   guard_.SetCancelCapture([this] { ScrollBox1->CancelCapture(); });
+  arriving_ = new ArrivingPicture(
+      document_, [this](std::int32_t from, std::int32_t to) { ScrollBox1->RowsArrived(from, to); },
+      [this] { ShowImageCaption(); },
+      [this](const std::string& message) { guard_.AfterCommand([message] { throw Error(message); }); }, this);
+  ScrollBox1->SetArrivingRows(
+      [this] { return arriving_->HoldRows(); }, [this] { return arriving_->Arriving(); },
+      [this](const Zoom& zoom, int& denominator) { return arriving_->OverviewFor(zoom, denominator); });
   BuildStatusBar();
   recovery_ = new RecoverySchedule(DefaultRecoveryFolder(), document_, this);
   // Never in a box: counting goes on with the markers in memory. The hint
@@ -229,6 +239,8 @@ TForm1::~TForm1() {
   // are gone.
   for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
   ScrollBox1->SetCommandRunner({});
+  ScrollBox1->SetArrivingRows({}, {});
+  delete arriving_;
   document_.Unsubscribe(*this);
   if (Form1 == this) Form1 = nullptr;
 }
@@ -762,10 +774,19 @@ void TForm1::OpenImageFile(const QString& fileName) {
   OpenPictureDialog.FileName = fileName;
   // A picture opened on its own ends the folder session, its markers written first.
   session_->Close();
-  document_.OpenImage(LocalPath(fileName), ProgressFor(FileOpenItem).get());
+  // The rows the view shows at 100 % come first.
+  const ScreenRect visible = ScrollBox1->VisibleScreenRect();
+  arriving_->Open(LocalPath(fileName), static_cast<std::int32_t>(ClampTo(visible.Top + visible.Height, 0, INT32_MAX)),
+                  ProgressFor(FileOpenItem).get());
   // Every picture opened starts at 100 %.
   ScrollBox1->SetZoom(Zoom());
   setWindowTitle(fileName + QStringLiteral(" - ") + title_);
+}
+
+void TForm1::ShowImageCaption() {
+  const std::string& name = document_.ImageName();
+  setWindowTitle(name.empty() ? QStringLiteral("[Empty] - ") + title_
+                              : QFile::decodeName(QByteArray::fromStdString(name)) + QStringLiteral(" - ") + title_);
 }
 
 void TForm1::FileOpenMaskItemClick() {
@@ -776,11 +797,15 @@ void TForm1::FileOpenMaskItemClick() {
 
 void TForm1::OpenMaskFile(const QString& fileName) {
   OpenPictureDialog.FileName = fileName;
+  // The mask is drawn over the whole picture.
+  arriving_->WaitWhole(ProgressFor(FileOpenMaskItem).get());
   document_.OpenMask(LocalPath(fileName), ProgressFor(FileOpenMaskItem).get());
 }
 
 void TForm1::FileSaveBitmap1Execute() {
   if (!Execute(SavePictureDialog, dialogs_)) return;
+  // Every pixel is written.
+  arriving_->WaitWhole(ProgressFor(FileSaveBitmapItem).get());
   document_.SaveImage(LocalPath(SavePictureDialog.FileName), ProgressFor(FileSaveBitmapItem).get());
 }
 
@@ -842,6 +867,8 @@ void TForm1::EditRestore1Execute() {
   // The markers present are kept as a set of their own before they go. The
   // set comes back onto the picture it was counted on, opened when another is.
   const KeptSet& set = sets[*chosen];
+  // The kept set's picture may take the place of the one arriving.
+  arriving_->WaitWhole(ProgressFor(EditRestoreItem).get());
   const std::string before = document_.ImageName();
   // A set counted on another picture takes the window out of the folder session.
   if (set.Image != before) session_->Close();

@@ -32,6 +32,7 @@ class QToolButton;
 
 namespace punctara {
 
+class ArrivingPicture;
 class DisplayWindow;
 class MessageSink;
 class PanelStatusBar;
@@ -197,6 +198,9 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   Picture& Image1Picture() { return document_.Image1Picture(); }
   // Keeps the markers for recovery.
   RecoverySchedule& Recovery() { return *recovery_; }
+  // The picture being decoded in the background, and the scheduler of the
+  // window's background work.
+  ArrivingPicture& Arriving() { return *arriving_; }
   // Picks one of the kept sets for Restore markers: the dialog, or a script in tests.
   using KeptSetChooser = std::function<std::optional<std::size_t>(const std::vector<KeptSet>&)>;
   void SetKeptSetChooser(KeptSetChooser chooser) { chooseKeptSet_ = std::move(chooser); }
@@ -280,6 +284,9 @@ class TForm1 : public DocumentWindow, private DocumentObserver {
   bool hintShowing_ = false;
   RecoverySchedule* recovery_ = nullptr;
   SessionControl* session_ = nullptr;
+  ArrivingPicture* arriving_ = nullptr;
+  // The caption of the picture the document holds.
+  void ShowImageCaption();
   KeptSetChooser chooseKeptSet_;
   ClassNames classNames_;
   ClassNamesAsker askClassNames_;

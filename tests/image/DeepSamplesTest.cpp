@@ -34,7 +34,11 @@ TEST(DeepSamplesTest, AHotPixelNoLongerHidesTheCellsAndTheStoredValuesAreKept) {
     const char* name;
     test::Bytes bytes;
     Bitmap (*decode)(std::span<const std::uint8_t>, ProgressSink*, DeepSamples*);
-  } files[] = {{"TIFF", test::EncodeTiff({tiff}), &DecodeTiff}, {"PNG", test::EncodePng(png), &DecodePng}};
+  } files[] = {
+      {"TIFF", test::EncodeTiff({tiff}), &DecodeTiff},
+      {"PNG", test::EncodePng(png), [](std::span<const std::uint8_t> bytes, ProgressSink* progress, DeepSamples* deep) {
+         return DecodePng(bytes, progress, deep);
+       }}};
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
     DeepSamples deep;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ABOUT.h"
+#include "ArrivingPicture.h"
 #include "DropFiles.h"
 #include "OpenFileSet.h"
 #include "ProgramIcon.h"
@@ -234,6 +235,8 @@ TEST_F(FileArrivalTest, DroppedPngAndTiffOpen) {
     ASSERT_TRUE(Drop({path})) << c.name;
     EXPECT_EQ(form->windowTitle(), path + QStringLiteral(" - Punctara"));
     EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, width);
+    // A PNG's rows arrive in the background.
+    form->Arriving().WaitWhole(nullptr);
     EXPECT_EQ(form->Image1Picture().Peek().PixelColour(3, 3), 0x336699u);
     EXPECT_TRUE(messages.shown.empty()) << c.name;
     width += 10;

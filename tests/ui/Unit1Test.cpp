@@ -1079,7 +1079,7 @@ TEST_F(TForm1Test, QuickCommandsShowNoProgress) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(TForm1Test, ACommandFailingMidwayClosesItsProgressBeforeTheErrorBox) {
+TEST_F(TForm1Test, AnOpenFailingAfterItsFirstRowsPutsTheWindowBackAndReportsOnce) {
   // A progressive JPEG whose last scan names a component the frame lacks:
   // decoding fails after the earlier scans were read.
   test::JpegBytes bytes =
@@ -1112,10 +1112,17 @@ TEST_F(TForm1Test, ACommandFailingMidwayClosesItsProgressBeforeTheErrorBox) {
     progressGoneAtTheBox = !AnyProgressDialogVisible(form.get()) && QApplication::overrideCursor() == nullptr;
   };
   const QString caption = form->windowTitle();
+  const ImageExtent extent = form->ScrollBox1->Image1Extent();
+  Markers().AddMarker(MarkerClass::B, 30, 30);
   dialogs.Accept(broken);
   form->FileOpenItem->trigger();
-  ASSERT_EQ(watch.shown.size(), 1u);
+  // The picture's size came at once; its rows, and the failure, in the background.
+  for (int i = 0; i < 2000 && messages.shown.empty(); ++i) QTest::qWait(1);
+  for (int i = 0; i < 20; ++i) QTest::qWait(1);
   ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, extent.Width);
+  EXPECT_EQ(form->ScrollBox1->Image1Extent().Height, extent.Height);
+  EXPECT_EQ(Markers().Count(), 1);
   EXPECT_EQ(messages.shown[0].Text, QString::fromStdString(ErrorBoxText(unseen)));
   EXPECT_TRUE(progressGoneAtTheBox);
   EXPECT_EQ(form->windowTitle(), caption);
