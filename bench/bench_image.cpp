@@ -27,6 +27,7 @@
 #include "image/ConvertTo24.h"
 #include "image/ImageFiles.h"
 #include "image/JpegWriter.h"
+#include "support/BenchPictures.h"
 #include "support/BmpBuilder.h"
 #include "support/TestFiles.h"
 
@@ -49,19 +50,7 @@ const punctara::test::ScratchFolder& Folder() {
 const Bitmap& Picture24() {
   static const Bitmap picture = [] {
     if (const char* given = std::getenv("PUNCTARA_BENCH_PICTURE")) return punctara::ReadBmpFile(given);
-    Bitmap b(kWidth, kHeight, 24);
-    std::uint32_t noise = 12345;
-    for (std::int32_t y = 0; y < kHeight; ++y) {
-      std::uint8_t* row = b.MutableRow(y);
-      for (std::int32_t x = 0; x < kWidth; ++x) {
-        noise = noise * 1103515245u + 12345u;
-        const int n = static_cast<int>(noise >> 28);
-        row[x * 3] = static_cast<std::uint8_t>(x * 255 / kWidth);
-        row[x * 3 + 1] = static_cast<std::uint8_t>(y * 255 / kHeight);
-        row[x * 3 + 2] = static_cast<std::uint8_t>(((x / 40 + y / 40) % 2) * 96 + n * 8);
-      }
-    }
-    return b;
+    return punctara::bench::NoisyPhoto(kWidth, kHeight);
   }();
   return picture;
 }

@@ -9,43 +9,22 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QScrollBar>
 #include <chrono>
 #include <memory>
 #include <random>
 
 #include "DisplayWindow.h"
-#include "FileDialog.h"
-#include "MessageSink.h"
-#include "ScrollBox.h"
-#include "Unit1.h"
+#include "support/BenchPictures.h"
+#include "support/BenchWindow.h"
 #include "support/PngTiffFixtures.h"
-#include "support/ScratchState.h"
 #include "support/TestFiles.h"
 
 namespace punctara {
 namespace {
 
+constexpr char kProgram[] = "bench_ui_display";
 constexpr std::int32_t kPictureWidth = 6000;
 constexpr std::int32_t kPictureHeight = 4000;
-
-struct NoDialogs : DialogRunner {
-  std::optional<DialogChoice> Run(const FileDialogSettings&) override { return std::nullopt; }
-};
-struct NoMessages : MessageSink {
-  void ShowError(const QString&, const QString&) override {}
-  void ShowMessage(const QString&, const QString&) override {}
-};
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_ui_display";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  test::UseScratchStateFolder();
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 // A 24-megapixel 16-bit grey TIFF: a dim ramp with a hot pixel.
 const std::string& DeepPictureFile() {
@@ -71,49 +50,20 @@ const std::string& DeepPictureFile() {
 }
 
 // The window with a colour picture (or the 16-bit one) and a full table, made once.
-struct MarkedWindow {
-  NoDialogs dialogs;
-  NoMessages messages;
-  std::unique_ptr<TForm1> form;
-
-  explicit MarkedWindow(bool deep) {
-    form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
-    form->show();
-    if (deep) {
+struct MarkedWindow : bench::OffscreenWindow<> {
+  explicit MarkedWindow(bool deep) : OffscreenWindow(kProgram) {
+    if (deep)
       form->Doc().OpenImage(DeepPictureFile());
-      AddMarkers();
-      return;
-    }
-    Bitmap picture = Bitmap::ForOverwrite(kPictureWidth, kPictureHeight, 24);
-    for (std::int32_t y = 0; y < kPictureHeight; ++y) {
-      std::uint8_t* p = picture.MutableRow(y);
-      for (std::int32_t x = 0; x < kPictureWidth; ++x, p += 3) {
-        p[0] = static_cast<std::uint8_t>(x + y);
-        p[1] = static_cast<std::uint8_t>(x * 3);
-        p[2] = static_cast<std::uint8_t>(y * 5);
-      }
-    }
-    form->Doc().ReplacePicture(std::move(picture));
-    AddMarkers();
-  }
-
-  void AddMarkers() {
-    std::mt19937 random(1);
-    std::uniform_int_distribution<int> x(0, kPictureWidth), y(0, kPictureHeight), cls(0, 3);
-    for (int i = 0; i < MarkerTable::kCapacity; ++i)
-      form->Doc().AddMarker(static_cast<MarkerClass>(cls(random)), x(random), y(random));
+    else
+      form->Doc().ReplacePicture(bench::RampPicture(kPictureWidth, kPictureHeight));
+    bench::AddSpreadMarkers(form->Doc(), MarkerTable::kCapacity, kPictureWidth, kPictureHeight);
     QApplication::processEvents();
     QApplication::processEvents();
   }
-
-  ScrollBox* View() const { return form->ScrollBox1; }
 
   void ZoomTo(const Zoom& zoom) {
     View()->SetZoom(zoom);
-    View()->horizontalScrollBar()->setValue(
-        static_cast<int>(zoom.ScreenOf(kPictureWidth / 2) - View()->viewport()->width() / 2));
-    View()->verticalScrollBar()->setValue(
-        static_cast<int>(zoom.ScreenOf(kPictureHeight / 2) - View()->viewport()->height() / 2));
+    bench::CentreView(View(), zoom, kPictureWidth, kPictureHeight);
     View()->viewport()->repaint();
   }
 
@@ -132,7 +82,6 @@ struct MarkedWindow {
 // Kept to the end, as the application is: widgets destroyed by the exit
 // handlers would outlive what Qt tears down there.
 MarkedWindow& TheMarkedWindow(bool deep) {
-  App();
   if (deep) {
     static MarkedWindow* window = new MarkedWindow(true);
     return *window;
@@ -156,12 +105,7 @@ void BM_DisplayRepaint(benchmark::State& state) {
   MarkedWindow& w = TheMarkedWindow(state.range(1) != 0);
   w.ZoomTo(StepOfPercent(state.range(0)));
   QWidget* view = w.View()->viewport();
-  using Clock = std::chrono::steady_clock;
-  const auto repaint = [view] {
-    const auto start = Clock::now();
-    view->repaint();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
+  const auto repaint = [view] { return bench::RepaintSeconds(view); };
   constexpr int kOffRepaints = 50;
   w.Choose(false);
   repaint();
@@ -191,11 +135,8 @@ BENCHMARK(BM_DisplayRepaint)
 // From Adjust display's window appearing on a picture just opened (its
 // histogram is counted then) through Auto to the repainted view.
 void BM_WindowAuto(benchmark::State& state) {
-  App();
-  NoDialogs dialogs;
-  NoMessages messages;
-  TForm1 form(QStringLiteral("Punctara"), dialogs, messages);
-  form.show();
+  bench::OffscreenWindow<> window(kProgram);
+  TForm1& form = *window.form;
   QApplication::processEvents();
   const std::string& file = DeepPictureFile();
   using Clock = std::chrono::steady_clock;

@@ -7,15 +7,11 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <memory>
 #include <random>
 
-#include "FileDialog.h"
-#include "MessageSink.h"
-#include "ScrollBox.h"
-#include "Unit1.h"
-#include "support/ScratchState.h"
+#include "support/BenchPictures.h"
+#include "support/BenchWindow.h"
 
 namespace punctara {
 namespace {
@@ -23,70 +19,31 @@ namespace {
 constexpr std::int32_t kPictureWidth = 6000;
 constexpr std::int32_t kPictureHeight = 4000;
 
-struct NoDialogs : DialogRunner {
-  std::optional<DialogChoice> Run(const FileDialogSettings&) override { return std::nullopt; }
-};
-struct NoMessages : MessageSink {
-  void ShowError(const QString&, const QString&) override {}
-  void ShowMessage(const QString&, const QString&) override {}
-};
-
 // The window with its picture and full table, made once for all benchmarks.
-struct Window {
-  NoDialogs dialogs;
-  NoMessages messages;
-  std::unique_ptr<TForm1> form;
-
-  Window() {
-    form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
-    form->show();
-    Bitmap picture = Bitmap::ForOverwrite(kPictureWidth, kPictureHeight, 24);
-    for (std::int32_t y = 0; y < kPictureHeight; ++y) {
-      std::uint8_t* p = picture.MutableRow(y);
-      for (std::int32_t x = 0; x < kPictureWidth; ++x, p += 3) {
-        p[0] = static_cast<std::uint8_t>(x + y);
-        p[1] = static_cast<std::uint8_t>(x * 3);
-        p[2] = static_cast<std::uint8_t>(y * 5);
-      }
-    }
-    form->Doc().ReplacePicture(std::move(picture));
-    std::mt19937 random(1);
-    std::uniform_int_distribution<int> x(0, kPictureWidth), y(0, kPictureHeight), cls(0, 3);
-    for (int i = 0; i < MarkerTable::kCapacity; ++i)
-      form->Doc().AddMarker(static_cast<MarkerClass>(cls(random)), x(random), y(random));
+struct Window : bench::OffscreenWindow<> {
+  Window() : OffscreenWindow("bench_ui_zoom") {
+    form->Doc().ReplacePicture(bench::RampPicture(kPictureWidth, kPictureHeight));
+    bench::AddSpreadMarkers(form->Doc(), MarkerTable::kCapacity, kPictureWidth, kPictureHeight);
     // Lets the window lay out.
     QApplication::processEvents();
     QApplication::processEvents();
   }
-
-  ScrollBox* View() const { return form->ScrollBox1; }
 
   // The zoom step with the view centred on the picture's middle.
   void ZoomTo(std::size_t step) {
     View()->SetZoom(Zoom());
     View()->SetZoom(Zoom::Steps()[step]);
     const Zoom& zoom = View()->CurrentZoom();
-    View()->horizontalScrollBar()->setValue(
-        static_cast<int>(zoom.ScreenOf(kPictureWidth / 2) - View()->viewport()->width() / 2));
-    View()->verticalScrollBar()->setValue(
-        static_cast<int>(zoom.ScreenOf(kPictureHeight / 2) - View()->viewport()->height() / 2));
+    bench::CentreView(View(), zoom, kPictureWidth, kPictureHeight);
     View()->viewport()->repaint();
     // The first paint below 100 % starts the reduced copies off the window's
     // thread; the figures are those of the view with them in place.
-    while (!zoom.Enlarges() && !View()->ReducedCopiesReady())
-      QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    if (!zoom.Enlarges()) bench::WaitForReducedCopies(View());
   }
 };
 
 Window& TheWindow() {
-  static int argc = 1;
-  static char name[] = "bench_ui_zoom";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  test::UseScratchStateFolder();
-  static QApplication* app = new QApplication(argc, argv);
   static Window window;
-  (void)app;
   return window;
 }
 

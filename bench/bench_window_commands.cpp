@@ -27,16 +27,13 @@
 #include <random>
 #include <string>
 
-#include "../tests/support/ScratchState.h"
 #include "../tests/support/TestFiles.h"
 #include "ArrivingPicture.h"
-#include "FileDialog.h"
-#include "MessageSink.h"
 #include "ScrollBox.h"
 #include "SpinEdit.h"
-#include "Unit1.h"
-#include "document/Document.h"
 #include "image/JpegWriter.h"
+#include "support/BenchPictures.h"
+#include "support/BenchWindow.h"
 
 namespace punctara {
 namespace {
@@ -46,46 +43,10 @@ constexpr std::int32_t kPictureHeight = 3000;
 constexpr std::int32_t kPhotoWidth = 6000;
 constexpr std::int32_t kPhotoHeight = 4000;
 
-// The offscreen platform's note that it cannot pass size hints on, once per
-// window, would drown the figures.
-QtMessageHandler previousHandler = nullptr;
-void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("propagateSizeHints"))) return;
-  if (previousHandler) previousHandler(type, context, message);
-}
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_window_commands";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  test::UseScratchStateFolder();
-  static QApplication* app = [] {
-    previousHandler = qInstallMessageHandler(QuietOffscreenNotes);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
 const test::ScratchFolder& Folder() {
   static const test::ScratchFolder folder;
   return folder;
 }
-
-// Every file dialog is accepted with the name set last.
-struct AcceptingDialogs : DialogRunner {
-  QString fileName;
-  std::optional<DialogChoice> Run(const FileDialogSettings& dialog) override {
-    return DialogChoice{fileName, dialog.FilterIndex};
-  }
-};
-
-// A message box during a benchmark means the command failed.
-struct FailingMessages : MessageSink {
-  QString last;
-  void ShowError(const QString&, const QString& text) override { last = text; }
-  void ShowMessage(const QString&, const QString& text) override { last = text; }
-};
 
 // A marker file of `count` markers spread over the picture, the classes
 // mixed; by default a full table's.
@@ -93,9 +54,7 @@ std::string MarkerFile(int count = MarkerTable::kCapacity) {
   const std::string p = Folder() / ("markers" + std::to_string(count) + ".txt");
   if (std::filesystem::exists(p)) return p;
   Document document(20, {kPictureWidth, kPictureHeight});
-  std::mt19937 random(1);
-  std::uniform_int_distribution<int> x(0, kPictureWidth), y(0, kPictureHeight), cls(0, 3);
-  for (int i = 0; i < count; ++i) document.AddMarker(static_cast<MarkerClass>(cls(random)), x(random), y(random));
+  bench::AddSpreadMarkers(document, count, kPictureWidth, kPictureHeight);
   document.ExportMarkers(p);
   return p;
 }
@@ -104,70 +63,28 @@ std::string MarkerFile(int count = MarkerTable::kCapacity) {
 const std::string& PhotoJpeg() {
   static const std::string path = [] {
     if (const char* given = std::getenv("PUNCTARA_BENCH_JPEG")) return std::string(given);
-    Bitmap b = Bitmap::ForOverwrite(kPhotoWidth, kPhotoHeight, 24);
-    std::uint32_t noise = 12345;
-    for (std::int32_t y = 0; y < kPhotoHeight; ++y) {
-      std::uint8_t* row = b.MutableRow(y);
-      for (std::int32_t x = 0; x < kPhotoWidth; ++x) {
-        noise = noise * 1103515245u + 12345u;
-        const int n = static_cast<int>(noise >> 28);
-        row[x * 3] = static_cast<std::uint8_t>(x * 255 / kPhotoWidth);
-        row[x * 3 + 1] = static_cast<std::uint8_t>(y * 255 / kPhotoHeight);
-        row[x * 3 + 2] = static_cast<std::uint8_t>(((x / 40 + y / 40) % 2) * 96 + n * 8);
-      }
-    }
     const std::string p = Folder() / "photo.jpg";
-    WriteJpegFile(p, b);
+    WriteJpegFile(p, bench::NoisyPhoto(kPhotoWidth, kPhotoHeight));
     return p;
   }();
   return path;
 }
 
 // The window, shown, with a grey 4000 x 3000 picture scrolled to its middle.
-struct Window {
-  AcceptingDialogs dialogs;
-  FailingMessages messages;
-  std::unique_ptr<TForm1> form;
-
-  explicit Window(bool withPicture = true) {
-    App();
-    form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
-    form->show();
-    Settle();
+struct Window : bench::ScriptedWindow {
+  explicit Window(bool withPicture = true) : ScriptedWindow("bench_window_commands") {
     if (!withPicture) return;
     form->Doc().ReplacePicture(Bitmap::Filled(kPictureWidth, kPictureHeight, 24, 0x808080));
     View()->horizontalScrollBar()->setValue(kPictureWidth / 2 - 300);
     View()->verticalScrollBar()->setValue(kPictureHeight / 2 - 200);
     Settle();
   }
-  ~Window() {
-    form.reset();
-    Settle();
-  }
 
-  ScrollBox* View() const { return form->ScrollBox1; }
-  QWidget* Viewport() const { return form->ScrollBox1->viewport(); }
   std::int32_t Count() const { return form->Doc().Markers().Count(); }
-
-  // Runs what the command posted: the repaint above all.
-  static void Settle() { QApplication::processEvents(); }
 
   void Fill() {
     form->Doc().ImportMarkers(MarkerFile());
     Settle();
-  }
-
-  // A menu command with its dialog answered by `fileName`.
-  void Trigger(QAction* action, const std::string& fileName) {
-    dialogs.fileName = QFile::decodeName(fileName.c_str());
-    action->trigger();
-  }
-
-  // False, and the benchmark marked failed, when the window showed a message.
-  bool Check(benchmark::State& state) {
-    if (messages.last.isEmpty()) return true;
-    state.SkipWithError(messages.last.toStdString().c_str());
-    return false;
   }
 };
 

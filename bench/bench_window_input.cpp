@@ -23,22 +23,11 @@
 #include <cmath>
 #include <memory>
 
-#include "../tests/support/ScratchState.h"
-#include "FileDialog.h"
-#include "MessageSink.h"
-#include "ScrollBox.h"
-#include "Unit1.h"
+#include "support/BenchPictures.h"
+#include "support/BenchWindow.h"
 
 namespace punctara {
 namespace {
-
-struct NoDialogs : DialogRunner {
-  std::optional<DialogChoice> Run(const FileDialogSettings&) override { return std::nullopt; }
-};
-struct NoMessages : MessageSink {
-  void ShowError(const QString&, const QString&) override {}
-  void ShowMessage(const QString&, const QString&) override {}
-};
 
 // Notes when a key press reaches the view, just before its handler runs.
 class KeyClock : public QObject {
@@ -55,42 +44,12 @@ class KeyClock : public QObject {
   bool arrived = false;
 };
 
-// A photo-like picture: ramps that differ in every channel.
-Bitmap Picture(std::int32_t width, std::int32_t height) {
-  Bitmap b = Bitmap::ForOverwrite(width, height, 24);
-  for (std::int32_t y = 0; y < height; ++y) {
-    std::uint8_t* p = b.MutableRow(y);
-    for (std::int32_t x = 0; x < width; ++x, p += 3) {
-      p[0] = static_cast<std::uint8_t>(x + y);
-      p[1] = static_cast<std::uint8_t>(x * 3);
-      p[2] = static_cast<std::uint8_t>(y * 5);
-    }
-  }
-  return b;
-}
-
-struct Window {
-  NoDialogs dialogs;
-  NoMessages messages;
-  std::unique_ptr<TForm1> form;
-  Window() {
-    form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
-    form->resize(1600, 1000);
-    form->show();
-    QApplication::processEvents();
-  }
-  ScrollBox* View() const { return form->ScrollBox1; }
+struct Window : bench::OffscreenWindow<> {
+  Window() : OffscreenWindow("bench_window_input", QSize(1600, 1000)) { QApplication::processEvents(); }
 };
 
 Window& TheWindow() {
-  static int argc = 1;
-  static char name[] = "bench_window_input";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  test::UseScratchStateFolder();
-  static QApplication* app = new QApplication(argc, argv);
   static Window window;
-  (void)app;
   return window;
 }
 
@@ -108,17 +67,15 @@ void BM_KeyAfterFirstPaint(benchmark::State& state) {
   QApplication::processEvents();
   Bitmap::ReleaseSpareStore();
   // Each iteration shows the picture as a new content, as Open image does.
-  const Bitmap picture = Picture(width, height);
+  const Bitmap picture = bench::RampPicture(width, height);
   KeyClock keys;
   w.View()->installEventFilter(&keys);
   double longestWait = 0, firstPaint = 0, copies = 0, paintWithCopies = 0;
   for (auto _ : state) {
     w.form->Doc().ReplacePicture(Bitmap(picture));
     w.form->ViewFitItem->trigger();
-    QElapsedTimer paint;
-    paint.start();
-    w.View()->viewport()->repaint();  // the first paint, which starts the copies
-    firstPaint += Ms(paint.nsecsElapsed());
+    // The first paint, which starts the copies.
+    firstPaint += 1e3 * bench::RepaintSeconds(w.View()->viewport());
     keys.arrived = false;
     keys.clock.start();
     QApplication::postEvent(w.View(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
@@ -127,12 +84,9 @@ void BM_KeyAfterFirstPaint(benchmark::State& state) {
     const double wait = Ms(keys.waited);
     state.SetIterationTime(wait / 1e3);
     longestWait = std::max(longestWait, wait);
-    while (!w.View()->ReducedCopiesReady())
-      QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    bench::WaitForReducedCopies(w.View());
     copies += Ms(keys.clock.nsecsElapsed());
-    paint.restart();
-    w.View()->viewport()->repaint();
-    paintWithCopies += Ms(paint.nsecsElapsed());
+    paintWithCopies += 1e3 * bench::RepaintSeconds(w.View()->viewport());
   }
   w.View()->removeEventFilter(&keys);
   const auto n = static_cast<double>(state.iterations());
@@ -165,12 +119,11 @@ BENCHMARK(BM_KeyAfterFirstPaint)
 void BM_RepaintOfABigPicture(benchmark::State& state) {
   Window& w = TheWindow();
   const Zoom zoom = Zoom::Steps()[static_cast<std::size_t>(state.range(0))];
-  const Bitmap picture = Picture(11547, 8660);
+  const Bitmap picture = bench::RampPicture(11547, 8660);
   w.form->Doc().ReplacePicture(Bitmap(picture));
   w.View()->SetZoom(zoom);
   w.View()->viewport()->repaint();
-  while (!w.View()->ReducedCopiesReady())
-    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  bench::WaitForReducedCopies(w.View());
   w.View()->SetZoom(Zoom());
   w.View()->SetZoom(zoom);
   for (auto _ : state) w.View()->viewport()->repaint();

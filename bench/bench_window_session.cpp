@@ -35,17 +35,14 @@
 #include <memory>
 #include <string>
 
-#include "../tests/support/ScratchState.h"
 #include "../tests/support/TestFiles.h"
 #include "CountsPanel.h"
-#include "FileDialog.h"
-#include "MessageSink.h"
-#include "ScrollBox.h"
 #include "SessionControl.h"
-#include "Unit1.h"
 #include "image/BmpWriter.h"
 #include "image/JpegWriter.h"
 #include "session/FolderListing.h"
+#include "support/BenchPictures.h"
+#include "support/BenchWindow.h"
 
 namespace punctara {
 namespace {
@@ -57,25 +54,6 @@ constexpr std::int32_t kPhotoWidth = 6000;
 constexpr std::int32_t kPhotoHeight = 4000;
 constexpr int kPhotos = 6;
 constexpr int kManyPictures = 10000;
-
-QtMessageHandler previousHandler = nullptr;
-void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("propagateSizeHints"))) return;
-  if (previousHandler) previousHandler(type, context, message);
-}
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_window_session";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  test::UseScratchStateFolder();
-  static QApplication* app = [] {
-    previousHandler = qInstallMessageHandler(QuietOffscreenNotes);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 const test::ScratchFolder& Scratch() {
   static const test::ScratchFolder folder;
@@ -91,19 +69,7 @@ const std::string& PhotoFolder() {
     if (const char* given = std::getenv("PUNCTARA_BENCH_JPEG")) {
       fs::copy_file(given, first);
     } else {
-      Bitmap b = Bitmap::ForOverwrite(kPhotoWidth, kPhotoHeight, 24);
-      std::uint32_t noise = 12345;
-      for (std::int32_t y = 0; y < kPhotoHeight; ++y) {
-        std::uint8_t* row = b.MutableRow(y);
-        for (std::int32_t x = 0; x < kPhotoWidth; ++x) {
-          noise = noise * 1103515245u + 12345u;
-          const int n = static_cast<int>(noise >> 28);
-          row[x * 3] = static_cast<std::uint8_t>(x * 255 / kPhotoWidth);
-          row[x * 3 + 1] = static_cast<std::uint8_t>(y * 255 / kPhotoHeight);
-          row[x * 3 + 2] = static_cast<std::uint8_t>(((x / 40 + y / 40) % 2) * 96 + n * 8);
-        }
-      }
-      WriteJpegFile(first, b);
+      WriteJpegFile(first, bench::NoisyPhoto(kPhotoWidth, kPhotoHeight));
     }
     for (int i = 2; i <= kPhotos; ++i) fs::copy_file(first, f + "/photo" + std::to_string(i) + ".jpg");
     return f;
@@ -129,39 +95,8 @@ const std::string& ManyFolder() {
   return folder;
 }
 
-struct AcceptingDialogs : DialogRunner {
-  QString fileName;
-  std::optional<DialogChoice> Run(const FileDialogSettings& dialog) override {
-    return DialogChoice{fileName, dialog.FilterIndex};
-  }
-};
-
-struct FailingMessages : MessageSink {
-  QString last;
-  void ShowError(const QString&, const QString& text) override { last = text; }
-  void ShowMessage(const QString&, const QString& text) override { last = text; }
-};
-
-struct Window {
-  AcceptingDialogs dialogs;
-  FailingMessages messages;
-  std::unique_ptr<TForm1> form;
-
-  Window() {
-    App();
-    form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
-    form->show();
-    Settle();
-  }
-  ~Window() {
-    form.reset();
-    Settle();
-  }
-  static void Settle() { QApplication::processEvents(); }
-  void Trigger(QAction* action, const std::string& fileName) {
-    dialogs.fileName = QFile::decodeName(fileName.c_str());
-    action->trigger();
-  }
+struct Window : bench::ScriptedWindow {
+  Window() : ScriptedWindow("bench_window_session") {}
   // Go > Open folder, then the first picture, which follows the panel.
   void OpenFolder(const std::string& folder) {
     Trigger(form->GoOpenFolderItem, folder);
@@ -173,11 +108,6 @@ struct Window {
     Session().Work().WaitIdle();
     Settle();
     form->Doc().AddMarker(MarkerClass::R, 100, 100);
-  }
-  bool Check(benchmark::State& state) {
-    if (messages.last.isEmpty()) return true;
-    state.SkipWithError(messages.last.toStdString().c_str());
-    return false;
   }
 };
 

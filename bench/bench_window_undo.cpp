@@ -16,29 +16,10 @@
 #include <random>
 #include <vector>
 
-#include "FileDialog.h"
-#include "MessageSink.h"
-#include "ScrollBox.h"
-#include "Unit1.h"
-#include "support/ScratchState.h"
+#include "support/BenchWindow.h"
 
 namespace punctara {
 namespace {
-
-struct NoMessages : MessageSink {
-  void ShowError(const QString&, const QString&) override {}
-  void ShowMessage(const QString&, const QString&) override {}
-};
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_window_undo";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  test::UseScratchStateFolder();
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 // The first marker's centre when it lies apart from the others, so a right
 // click there hits it and not a later marker.
@@ -69,28 +50,13 @@ QString WriteMarkerFile(const QTemporaryDir& dir, int count, unsigned seed, bool
   return path;
 }
 
-struct ScriptedImport : DialogRunner {
-  QString fileName;
-  std::optional<DialogChoice> Run(const FileDialogSettings& dialog) override {
-    return DialogChoice{fileName, dialog.FilterIndex};
-  }
-};
-
 // The window, with `count` markers imported when asked.
-struct Window {
+struct Window : bench::ScriptedWindow {
   QTemporaryDir dir;
-  ScriptedImport dialogs;
-  NoMessages messages;
-  std::unique_ptr<TForm1> form;
 
-  explicit Window(int count, bool firstApart = false) {
-    App();
-    form = std::make_unique<TForm1>(QStringLiteral("Punctara"), dialogs, messages);
-    form->show();
-    QApplication::processEvents();
+  explicit Window(int count, bool firstApart = false) : ScriptedWindow("bench_window_undo") {
     if (count > 0) Import(count, 1, firstApart);
   }
-  ~Window() { form.reset(); }
 
   void Import(int count, unsigned seed, bool firstApart = false) {
     dialogs.fileName = WriteMarkerFile(dir, count, seed, firstApart);

@@ -10,6 +10,7 @@
 
 #include "image/BackgroundCopies.h"
 #include "image/ZoomedView.h"
+#include "support/BenchPictures.h"
 
 namespace punctara {
 namespace {
@@ -18,19 +19,6 @@ constexpr std::int32_t kPictureWidth = 6000;
 constexpr std::int32_t kPictureHeight = 4000;
 constexpr std::int32_t kViewWidth = 634;
 constexpr std::int32_t kViewHeight = 393;
-
-Bitmap Photo() {
-  Bitmap b = Bitmap::ForOverwrite(kPictureWidth, kPictureHeight, 24);
-  for (std::int32_t y = 0; y < kPictureHeight; ++y) {
-    std::uint8_t* p = b.MutableRow(y);
-    for (std::int32_t x = 0; x < kPictureWidth; ++x, p += 3) {
-      p[0] = static_cast<std::uint8_t>(x + y);
-      p[1] = static_cast<std::uint8_t>(x * 3);
-      p[2] = static_cast<std::uint8_t>(y * 5);
-    }
-  }
-  return b;
-}
 
 std::vector<Marker> FullTable() {
   std::mt19937 random(1);
@@ -42,7 +30,7 @@ std::vector<Marker> FullTable() {
 }
 
 const Bitmap& SharedPhoto() {
-  static const Bitmap photo = Photo();
+  static const Bitmap photo = bench::RampPicture(kPictureWidth, kPictureHeight);
   return photo;
 }
 
@@ -51,13 +39,10 @@ const std::vector<Marker>& SharedTable() {
   return markers;
 }
 
-// A full repaint with the view centred on the picture; the argument is the
-// index into the zoom steps (0 = 1/8 ... 16 = 32).
-void BM_ZoomedRepaint(benchmark::State& state) {
-  const Zoom zoom = Zoom::Steps()[static_cast<std::size_t>(state.range(0))];
+// Full repaints of the 634 x 393 view centred on the shared picture at
+// `zoom`, with the full table, by `view` with or without its copies.
+void RepaintCentred(benchmark::State& state, ZoomedView& view, const Zoom& zoom) {
   const Bitmap& picture = SharedPhoto();
-  ZoomedView view;
-  view.Prepare(picture);
   MarkerRaster raster;
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(kViewWidth) * kViewHeight);
   const RasterTarget target{reinterpret_cast<std::uint8_t*>(frame.data()), kViewWidth * 4, kViewWidth, kViewHeight, 4};
@@ -70,25 +55,23 @@ void BM_ZoomedRepaint(benchmark::State& state) {
   }
   state.SetLabel(std::to_string(zoom.Percent()) + "%");
 }
+
+// A full repaint with the reduced copies in place; the argument is the index
+// into the zoom steps (0 = 1/8 ... 16 = 32).
+void BM_ZoomedRepaint(benchmark::State& state) {
+  const Zoom zoom = Zoom::Steps()[static_cast<std::size_t>(state.range(0))];
+  ZoomedView view;
+  view.Prepare(SharedPhoto());
+  RepaintCentred(state, view, zoom);
+}
 BENCHMARK(BM_ZoomedRepaint)->DenseRange(0, 16)->Unit(benchmark::kMillisecond);
 
 // The same before the copies are made, at 1/8, 1/4 and 1/2: the preview that
 // reads every few pixels of the picture (1/2 filters all of them).
 void BM_ZoomedRepaintBeforeCopies(benchmark::State& state) {
   const Zoom zoom = Zoom::Steps()[static_cast<std::size_t>(state.range(0))];
-  const Bitmap& picture = SharedPhoto();
   ZoomedView view;
-  MarkerRaster raster;
-  std::vector<std::uint32_t> frame(static_cast<std::size_t>(kViewWidth) * kViewHeight);
-  const RasterTarget target{reinterpret_cast<std::uint8_t*>(frame.data()), kViewWidth * 4, kViewWidth, kViewHeight, 4};
-  const std::int64_t scrollX = std::max<std::int64_t>(0, zoom.ScreenOf(kPictureWidth / 2) - kViewWidth / 2);
-  const std::int64_t scrollY = std::max<std::int64_t>(0, zoom.ScreenOf(kPictureHeight / 2) - kViewHeight / 2);
-  for (auto _ : state) {
-    view.Render(target, picture, SharedTable(), zoom, scrollX, scrollY, 0xF0F0F0, raster);
-    benchmark::DoNotOptimize(frame.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetLabel(std::to_string(zoom.Percent()) + "%");
+  RepaintCentred(state, view, zoom);
 }
 BENCHMARK(BM_ZoomedRepaintBeforeCopies)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 

@@ -33,6 +33,32 @@ void MapRow(std::uint8_t* p, std::size_t count, const std::array<std::uint8_t, 2
   }
 }
 
+// Writes the shown bytes of one picture pixel's 16-bit samples (red, green,
+// blue, in stored order) to a pixel held blue first: every channel through
+// `t`, or the channel `pick` (0 red, 1 green, 2 blue) as grey when it is not
+// negative.
+inline void PutDeepPixel(std::uint8_t* px, const std::uint16_t (&rgb)[3], const std::uint8_t* t, int pick) {
+  if (pick < 0) {
+    px[0] = t[rgb[2]];
+    px[1] = t[rgb[1]];
+    px[2] = t[rgb[0]];
+  } else {
+    px[0] = px[1] = px[2] = t[rgb[pick]];
+  }
+}
+
+// Clips columns [x0, x1) and rows [y0, y1) to the first `width` columns and
+// `height` rows of a frame of 4-byte pixels; false when nothing is left to map.
+bool ClipToFrame(const RasterTarget& frame, std::int32_t width, std::int32_t height, std::int32_t& x0, std::int32_t& x1,
+                 std::int32_t& y0, std::int32_t& y1) {
+  if (frame.Pixels == nullptr || frame.BytesPerPixel != 4) return false;
+  x0 = std::clamp(x0, 0, width);
+  x1 = std::clamp(x1, 0, width);
+  y0 = std::clamp(y0, 0, height);
+  y1 = std::clamp(y1, 0, height);
+  return x0 < x1;
+}
+
 }  // namespace
 
 std::uint32_t DisplayUnits::ValueOf(std::uint8_t byte) const {
@@ -110,14 +136,7 @@ void DisplayTable::MapDeep(const RasterTarget& frame, std::int32_t x0, std::int3
       } else {
         d.At(ix, iy, rgb);
       }
-      std::uint8_t* px = out + std::ptrdiff_t{x} * 4;
-      if (pick < 0) {
-        px[0] = t[rgb[2]];
-        px[1] = t[rgb[1]];
-        px[2] = t[rgb[0]];
-      } else {
-        px[0] = px[1] = px[2] = t[rgb[pick]];
-      }
+      PutDeepPixel(out + std::ptrdiff_t{x} * 4, rgb, t, pick);
     }
   }
 }
@@ -125,12 +144,7 @@ void DisplayTable::MapDeep(const RasterTarget& frame, std::int32_t x0, std::int3
 void DisplayTable::ApplyAtActualSize(const RasterTarget& frame, std::int32_t x0, std::int32_t x1, std::int32_t y0,
                                      std::int32_t y1, std::int64_t originX, std::int64_t originY) const {
   if (deep_ == nullptr) return ApplyToFrame(frame, x0, x1, y0, y1);
-  if (frame.Pixels == nullptr || frame.BytesPerPixel != 4) return;
-  x0 = std::clamp(x0, 0, frame.Width);
-  x1 = std::clamp(x1, 0, frame.Width);
-  y0 = std::clamp(y0, 0, frame.Height);
-  y1 = std::clamp(y1, 0, frame.Height);
-  if (x0 >= x1) return;
+  if (!ClipToFrame(frame, frame.Width, frame.Height, x0, x1, y0, y1)) return;
   MapDeep(
       frame, x0, x1, y0, y1, [originX](std::int32_t x) { return x - originX; },
       [originY](std::int32_t y) { return y - originY; });
@@ -176,12 +190,9 @@ void DisplayTable::ApplyZoomed(const RasterTarget& frame, const ZoomAxis& column
   // Below 100 % each screen pixel is an average of several picture pixels.
   if (deep_ == nullptr || columns.Scale().Numerator() < columns.Scale().Denominator())
     return ApplyToFrame(frame, x0, x1, y0, y1);
-  if (frame.Pixels == nullptr || frame.BytesPerPixel != 4) return;
-  x0 = std::clamp(x0, 0, std::min(frame.Width, columns.Extent()));
-  x1 = std::clamp(x1, 0, std::min(frame.Width, columns.Extent()));
-  y0 = std::clamp(y0, 0, std::min(frame.Height, rows.Extent()));
-  y1 = std::clamp(y1, 0, std::min(frame.Height, rows.Extent()));
-  if (x0 >= x1) return;
+  const std::int32_t width = std::min(frame.Width, columns.Extent());
+  const std::int32_t height = std::min(frame.Height, rows.Extent());
+  if (!ClipToFrame(frame, width, height, x0, x1, y0, y1)) return;
   MapDeep(
       frame, x0, x1, y0, y1, [&columns](std::int32_t x) { return columns.ImageAt(x); },
       [&rows](std::int32_t y) { return rows.ImageAt(y); });
@@ -217,12 +228,7 @@ void DisplayTable::MapScreenRow(std::uint8_t* p, std::size_t count) const {
 
 void DisplayTable::ApplyToFrame(const RasterTarget& frame, std::int32_t x0, std::int32_t x1, std::int32_t y0,
                                 std::int32_t y1) const {
-  if (frame.Pixels == nullptr || frame.BytesPerPixel != 4) return;
-  x0 = std::clamp(x0, 0, frame.Width);
-  x1 = std::clamp(x1, 0, frame.Width);
-  y0 = std::clamp(y0, 0, frame.Height);
-  y1 = std::clamp(y1, 0, frame.Height);
-  if (x0 >= x1) return;
+  if (!ClipToFrame(frame, frame.Width, frame.Height, x0, x1, y0, y1)) return;
   for (std::int32_t y = y0; y < y1; ++y)
     MapScreenRow(frame.Pixels + y * frame.Stride + std::ptrdiff_t{x0} * 4, static_cast<std::size_t>(x1 - x0));
 }
@@ -239,13 +245,7 @@ void DisplayTable::ApplyToBitmap(Bitmap& bitmap) const {
       for (std::int32_t x = 0; x < bitmap.Width(); ++x, p += step) {
         std::uint16_t rgb[3];
         deep_->At(x, y, rgb);
-        if (pick < 0) {
-          p[0] = t[rgb[2]];
-          p[1] = t[rgb[1]];
-          p[2] = t[rgb[0]];
-        } else {
-          p[0] = p[1] = p[2] = t[rgb[pick]];
-        }
+        PutDeepPixel(p, rgb, t, pick);
       }
     }
     return;

@@ -87,8 +87,7 @@ std::string FolderPlaces::MarkerFileToWrite(std::string_view picture) const {
   return Join(WriteFolder(), MarkerFileNameOf(picture));
 }
 
-std::optional<std::string> FolderPlaces::MarkerFileToRead(std::string_view picture) const {
-  const std::string name = MarkerFileNameOf(picture);
+std::optional<std::string> FolderPlaces::FileToRead(std::string_view name) const {
   const std::string written = Join(WriteFolder(), name);
   if (Exists(written)) return written;
   if (stateFolder_.empty()) return std::nullopt;
@@ -97,16 +96,13 @@ std::optional<std::string> FolderPlaces::MarkerFileToRead(std::string_view pictu
   return std::nullopt;
 }
 
+std::optional<std::string> FolderPlaces::MarkerFileToRead(std::string_view picture) const {
+  return FileToRead(MarkerFileNameOf(picture));
+}
+
 std::string FolderPlaces::StateFileToWrite() const { return Join(WriteFolder(), kFolderStateName); }
 
-std::optional<std::string> FolderPlaces::StateFileToRead() const {
-  const std::string written = StateFileToWrite();
-  if (Exists(written)) return written;
-  if (stateFolder_.empty()) return std::nullopt;
-  const std::string other = Join(inStateFolder_ ? folder_ : stateFolder_, kFolderStateName);
-  if (Exists(other)) return other;
-  return std::nullopt;
-}
+std::optional<std::string> FolderPlaces::StateFileToRead() const { return FileToRead(kFolderStateName); }
 
 std::string FolderPlaces::LockFile() const { return Join(WriteFolder(), kFolderLockName); }
 

@@ -58,6 +58,10 @@ class FolderPlaces {
   int PrepareWriteFolder() const;
 
  private:
+  // The file `name` of the session where it is written, or else where the
+  // other place keeps one; none when neither has it.
+  std::optional<std::string> FileToRead(std::string_view name) const;
+
   std::string folder_;
   std::string stateFolder_;
   bool inStateFolder_ = false;

@@ -16,6 +16,16 @@ namespace punctara {
 
 namespace {
 const QString kCsvFilter = QStringLiteral("CSV files (*.csv)|*.csv|All files (*.*)|*.*");
+
+// Asks for the CSV file of a folder-wide export in the one dialog both
+// exports share, under the command's own title; `fileName` in the folder is
+// offered until a name has been chosen. Returns whether the user accepted.
+bool AskForCsvFile(FileDialogSettings& dialog, DialogRunner& runner, const QString& title, const QString& folder,
+                   const QString& fileName) {
+  DialogOverride titled(dialog, title, kCsvFilter);
+  if (dialog.FileName.isEmpty()) dialog.FileName = QDir(folder).filePath(fileName);
+  return Execute(dialog, runner);
+}
 }  // namespace
 
 void TForm1::BuildGoMenu() {
@@ -101,20 +111,16 @@ void TForm1::GoFirstExecute() { session_->First(); }
 void TForm1::GoLastExecute() { session_->Last(); }
 
 void TForm1::GoExportCountsExecute() {
-  if (!session_->Active()) return;
-  DialogOverride counts(ExportCsvDialog, QStringLiteral("Export counts"), kCsvFilter);
-  if (ExportCsvDialog.FileName.isEmpty())
-    ExportCsvDialog.FileName = QDir(OpenFolderDialog.FileName).filePath(QStringLiteral("counts.csv"));
-  if (!Execute(ExportCsvDialog, dialogs_)) return;
+  if (!session_->Active() || !AskForCsvFile(ExportCsvDialog, dialogs_, QStringLiteral("Export counts"),
+                                            OpenFolderDialog.FileName, QStringLiteral("counts.csv")))
+    return;
   session_->ExportCounts(ExportCsvDialog.FileName);
 }
 
 void TForm1::GoExportPointsExecute() {
-  if (!session_->Active()) return;
-  DialogOverride points(ExportCsvDialog, QStringLiteral("Export points"), kCsvFilter);
-  if (ExportCsvDialog.FileName.isEmpty())
-    ExportCsvDialog.FileName = QDir(OpenFolderDialog.FileName).filePath(QStringLiteral("points.csv"));
-  if (!Execute(ExportCsvDialog, dialogs_)) return;
+  if (!session_->Active() || !AskForCsvFile(ExportCsvDialog, dialogs_, QStringLiteral("Export points"),
+                                            OpenFolderDialog.FileName, QStringLiteral("points.csv")))
+    return;
   session_->ExportPoints(ExportCsvDialog.FileName);
 }
 

@@ -9,18 +9,14 @@
 #include "document/Document.h"
 #include "image/BmpReader.h"
 #include "image/ImageFiles.h"
-#include "support/PngTiffFixtures.h"
+#include "support/ChangeRecorder.h"
+#include "support/DimCells.h"
 #include "support/TestFiles.h"
 
 namespace punctara {
 namespace {
 
 using test::ScratchFolder;
-
-struct Recorder : DocumentObserver {
-  std::vector<DocumentChange> changes;
-  void DocumentChanged(const DocumentChange& change) override { changes.push_back(change); }
-};
 
 // A colourful 8-bit picture and a dim 16-bit one (background 100, a cell of
 // 1000, one hot pixel) as files.
@@ -40,13 +36,7 @@ struct Pictures {
       }
     p.Assign(std::move(b));
     SaveImageFile(colour, p, {});
-    test::TiffPage t{
-        .Width = 60, .Height = 40, .Bits = 16, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK};
-    t.Samples.assign(60 * 40, 100);
-    for (std::uint32_t y = 20; y < 30; ++y)
-      for (std::uint32_t x = 20; x < 30; ++x) t.Samples[y * 60 + x] = 1000;
-    t.Samples[3 * 60 + 4] = 65535;
-    test::WriteBytes(deep, test::EncodeTiff({t}));
+    test::WriteBytes(deep, test::EncodeTiff({test::DimCellsTiff()}));
   }
 };
 
@@ -143,7 +133,7 @@ TEST(DocumentDisplay, PointsComeToThePicturesOwnUnits) {
 TEST(DocumentDisplay, AnotherPictureBringsTheDefaultBackUnlessTheMappingIsKept) {
   Pictures files;
   Document doc;
-  Recorder recorder;
+  test::ChangeRecorder recorder;
   doc.Subscribe(recorder);
   const DisplayMapping mapping = DisplayMapping::Fixed(20, 200, 1.0, DisplayChannel::Red);
   doc.SetDisplay(mapping);

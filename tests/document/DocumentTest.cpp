@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/BmpWriter.h"
+#include "support/ChangeRecorder.h"
 #include "support/TestFiles.h"
 
 namespace punctara {
@@ -18,14 +19,9 @@ namespace {
 
 using test::ScratchFolder;
 
-struct Recorder : DocumentObserver {
-  std::vector<DocumentChange> changes;
-  void DocumentChanged(const DocumentChange& change) override { changes.push_back(change); }
-};
-
 struct Rig {
   Document doc;
-  Recorder recorder;
+  test::ChangeRecorder recorder;
   Rig() { doc.Subscribe(recorder); }
   ~Rig() { doc.Unsubscribe(recorder); }
   void Add(int n) {
@@ -192,7 +188,7 @@ TEST(Document, AnObserversFailureComesOutUnlessTheCommandFailedFirst) {
 
 TEST(Document, EveryObserverIsToldAndOneMayLeaveWhileBeingTold) {
   Document doc;
-  Recorder second;
+  test::ChangeRecorder second;
   struct Leaver : DocumentObserver {
     Document* doc = nullptr;
     int calls = 0;

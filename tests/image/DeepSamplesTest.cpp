@@ -9,27 +9,19 @@
 #include "image/ImageFiles.h"
 #include "image/PngReader.h"
 #include "image/TiffReader.h"
+#include "support/DimCells.h"
 #include "support/PngTiffFixtures.h"
 #include "support/TestFiles.h"
 
 namespace punctara {
 namespace {
 
-// A dim micrograph: background 100, a 10 x 10 cell of 1000, one hot pixel.
-std::vector<std::uint16_t> DimCells(std::uint32_t width, std::uint32_t height) {
-  std::vector<std::uint16_t> s(std::size_t{width} * height, 100);
-  for (std::uint32_t y = 20; y < 30; ++y)
-    for (std::uint32_t x = 20; x < 30; ++x) s[y * width + x] = 1000;
-  s[3 * width + 4] = 65535;
-  return s;
-}
-
 TEST(DeepSamplesTest, AHotPixelNoLongerHidesTheCellsAndTheStoredValuesAreKept) {
   const std::uint32_t w = 60, h = 40;  // 2400 pixels, so two stray values fall outside the quantiles
   test::TiffPage tiff{.Width = w, .Height = h, .Bits = 16, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK};
-  tiff.Samples = DimCells(w, h);
+  tiff.Samples = test::DimCells(w, h);
   test::PngPicture png{.Width = w, .Height = h, .ColourType = PNG_COLOR_TYPE_GRAY, .Depth = 16};
-  png.Samples = DimCells(w, h);
+  png.Samples = test::DimCells(w, h);
   const struct {
     const char* name;
     test::Bytes bytes;
@@ -116,9 +108,7 @@ TEST(DeepSamplesTest, ColourSamplesAreKeptRedGreenBlueThroughTheFilesTurn) {
 TEST(DeepSamplesTest, OpeningKeepsTheSamplesAndAMaskOrAnEightBitPictureDropsThem) {
   test::ScratchFolder folder;
   const std::string deepFile = folder / "cells.tif";
-  test::TiffPage tiff{
-      .Width = 60, .Height = 40, .Bits = 16, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK};
-  tiff.Samples = DimCells(60, 40);
+  test::TiffPage tiff = test::DimCellsTiff();
   test::WriteBytes(deepFile, test::EncodeTiff({tiff}));
   tiff.Bits = 8;
   for (auto& v : tiff.Samples) v = static_cast<std::uint16_t>(v & 0xFF);

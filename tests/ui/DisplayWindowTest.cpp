@@ -23,7 +23,7 @@
 #include "ScrollBox.h"
 #include "UiTestDoubles.h"
 #include "Unit1.h"
-#include "support/PngTiffFixtures.h"
+#include "support/DimCells.h"
 #include "support/TestFiles.h"
 
 namespace punctara {
@@ -34,14 +34,8 @@ class DisplayWindowTest : public ::testing::Test {
   void SetUp() override {
     test::EnsureQApp();
     StoreDisplayChoice({});
-    test::TiffPage t{
-        .Width = 60, .Height = 40, .Bits = 16, .SamplesPerPixel = 1, .Photometric = PHOTOMETRIC_MINISBLACK};
-    t.Samples.assign(60 * 40, 100);
-    for (std::uint32_t y = 20; y < 30; ++y)
-      for (std::uint32_t x = 20; x < 30; ++x) t.Samples[y * 60 + x] = 1000;
-    t.Samples[3 * 60 + 4] = 65535;
     path = dir.filePath(QStringLiteral("cells.tif"));
-    test::WriteBytes(QFile::encodeName(path).toStdString(), test::EncodeTiff({t}));
+    test::WriteBytes(QFile::encodeName(path).toStdString(), test::EncodeTiff({test::DimCellsTiff()}));
     Open();
   }
   void TearDown() override {
