@@ -144,16 +144,26 @@ void FolderSession::GoTo(std::size_t index, std::optional<Picture> decoded, Prog
     try {
       OpenImageInto(picture, path, progress);
     } catch (const Error& e) {
-      rows_[index].Unreadable = true;
-      rows_[index].UnreadableMessage = e.what();
+      MarkUnreadable(index, e.what());
       throw;
     }
   }
+  Show(index, [&] { document_.InstallImage(path, std::move(picture)); });
+}
+
+void FolderSession::MarkUnreadable(std::size_t index, const std::string& message) {
+  if (index >= rows_.size()) return;
+  rows_[index].Unreadable = true;
+  rows_[index].UnreadableMessage = message;
+}
+
+void FolderSession::Show(std::size_t index, const std::function<void()>& install) {
+  if (index >= rows_.size()) throw Error("The folder has no picture number " + std::to_string(index + 1));
   Leave();
   PictureRow& row = rows_[index];
   const std::string name = row.Name;
   Arriving arriving(arriving_);
-  document_.InstallImage(path, std::move(picture));
+  install();
   current_ = index;
   row.Unreadable = false;
   row.UnreadableMessage.clear();

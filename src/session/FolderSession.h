@@ -103,7 +103,7 @@ class FolderSession : private DocumentObserver {
   //
   // Leaves the picture shown (its markers handed to the writer when they
   // changed, its undo history shelved) and shows picture `index`: `decoded`
-  // when the window has it already (PictureAhead), else the file is read
+  // when the caller has it already, else the file is read
   // here, with `progress`. Its marker file is then loaded into the empty
   // table, a step Undo does not take back, and its undo history comes back.
   // Throws Error when the picture cannot be read: the row is marked
@@ -111,6 +111,15 @@ class FolderSession : private DocumentObserver {
   // marker file cannot be read: the picture is shown with an empty table, and
   // its file is not written until the markers change.
   void GoTo(std::size_t index, std::optional<Picture> decoded = std::nullopt, ProgressSink* progress = nullptr);
+  // The same with the picture put into the document by `install`, which does
+  // what Open image does (Document::InstallImage, or the window's open of a
+  // picture still arriving) and is called once the picture shown has been
+  // left. The caller has found already that the picture opens (MarkUnreadable
+  // otherwise); `install` throws only what leaves the document as it was.
+  void Show(std::size_t index, const std::function<void()>& install);
+  // The picture could not be read: its row says so with `message`, and Next
+  // and Previous go past it.
+  void MarkUnreadable(std::size_t index, const std::string& message);
   // Writes the shown picture's markers when they changed and the state, and
   // waits for every write. The session stays usable (Exit calls it; the
   // destructor too). Throws nothing: failures reach WriteReport.

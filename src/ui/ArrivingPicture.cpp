@@ -8,16 +8,20 @@
 
 namespace punctara {
 
-ArrivingPicture::ArrivingPicture(Document& document, RowsArrived rowsArrived, std::function<void()> putBack,
-                                 std::function<void(const std::string&)> failed, QObject* parent)
+ArrivingPicture::ArrivingPicture(Document& document, BackgroundWork& work, RowsArrived rowsArrived,
+                                 std::function<void()> putBack, std::function<void(const std::string&)> failed,
+                                 QObject* parent)
     : QObject(parent),
       document_(document),
       rowsArrived_(std::move(rowsArrived)),
       putBack_(std::move(putBack)),
-      failed_(std::move(failed)) {}
+      failed_(std::move(failed)),
+      work_(work) {}
 
 ArrivingPicture::~ArrivingPicture() {
   if (load_) load_->Cancel();
+  // The decoders reach this object from their threads (the arrival call), so
+  // none may still run once it is gone.
   work_.WaitIdle();
 }
 
@@ -53,6 +57,15 @@ void ArrivingPicture::Open(const std::string& path, std::int32_t wantedRows, Pro
 
 ArrivingPicture::Ahead ArrivingPicture::StartAhead(const std::string& path, std::int32_t wantedRows) {
   return Start(path, wantedRows, WorkPriority::Ahead, nullptr);
+}
+
+ArrivingPicture::Ahead ArrivingPicture::Begin(const std::string& path, std::int32_t wantedRows,
+                                              ProgressSink* progress) {
+  return Start(path, wantedRows, WorkPriority::Now, progress);
+}
+
+void ArrivingPicture::WaitForSize(const Ahead& ahead) {
+  if (ahead.load_) ahead.load_->WaitForSize(nullptr, &document_.Image1Picture());
 }
 
 void ArrivingPicture::Show(Ahead ahead) {

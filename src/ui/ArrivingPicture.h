@@ -26,7 +26,9 @@ class ArrivingPicture : public QObject {
   // failure put back what it held before the open (the caption); `failed`
   // shows the message of a failure found after the open returned, once.
   using RowsArrived = std::function<void(std::int32_t from, std::int32_t to)>;
-  ArrivingPicture(Document& document, RowsArrived rowsArrived, std::function<void()> putBack,
+  // The decoding runs on `work`, the window's one scheduler, which outlives
+  // this object.
+  ArrivingPicture(Document& document, BackgroundWork& work, RowsArrived rowsArrived, std::function<void()> putBack,
                   std::function<void(const std::string&)> failed, QObject* parent = nullptr);
   // Cancels what is under way and waits for the workers.
   ~ArrivingPicture() override;
@@ -43,13 +45,43 @@ class ArrivingPicture : public QObject {
   // Open would throw before the size is known; Show later does what Open
   // does with it, at once, whether its rows are all in or still arriving.
   class Ahead {
+   public:
+    Ahead() = default;
+    Ahead(Ahead&& other) noexcept = default;
+    // A picture given up on (replaced, or never shown) stops decoding.
+    Ahead& operator=(Ahead&& other) noexcept {
+      if (this != &other) {
+        Drop();
+        path_ = std::move(other.path_);
+        load_ = std::move(other.load_);
+        posted_ = std::move(other.posted_);
+      }
+      return *this;
+    }
+    ~Ahead() { Drop(); }
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+    const std::string& Path() const { return path_; }
+    explicit operator bool() const { return load_ != nullptr; }
+
    private:
+    void Drop() {
+      if (load_) load_->Cancel();
+      load_.reset();
+    }
     friend class ArrivingPicture;
     std::string path_;
     std::shared_ptr<PictureLoad> load_;
     std::shared_ptr<std::atomic<bool>> posted_;
   };
   Ahead StartAhead(const std::string& path, std::int32_t wantedRows);
+  // The open Open starts, as one to Show: posted ahead of other work, waiting
+  // for the size (with `progress`) and throwing what Open would throw by then.
+  Ahead Begin(const std::string& path, std::int32_t wantedRows, ProgressSink* progress = nullptr);
+  // Waits until the picture's size is known, throwing what Open would throw
+  // by then, so that a caller can find a picture that will not open before
+  // it changes anything.
+  void WaitForSize(const Ahead& ahead);
   void Show(Ahead ahead);
   // Waits, with `progress`, for the picture under way to be complete. When it
   // fails meanwhile, the document is put back and its message is thrown.
@@ -81,8 +113,7 @@ class ArrivingPicture : public QObject {
   // one at a time.
   std::shared_ptr<std::atomic<bool>> posted_ = std::make_shared<std::atomic<bool>>(false);
   std::int32_t rowsInPlace_ = 0;
-  // Last, so it is the first to go: its workers stop before the rest does.
-  BackgroundWork work_;
+  BackgroundWork& work_;
 };
 
 }  // namespace punctara

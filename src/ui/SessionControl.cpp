@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <chrono>
 
+#include "ArrivingPicture.h"
 #include "ClassNamesSettings.h"
 #include "CountsPanel.h"
 #include "DisplaySettings.h"
@@ -18,6 +19,7 @@
 #include "ScrollBox.h"
 #include "Unit1.h"
 #include "WorkProgress.h"
+#include "common/Clamp.h"
 #include "common/Error.h"
 #include "session/FolderListing.h"
 
@@ -77,7 +79,7 @@ SessionControl::~SessionControl() {
   *self_ = nullptr;
   writeTimer_.stop();
   rescanTimer_.stop();
-  ahead_.Drop();
+  ahead_ = {};
   session_.reset();  // writes what waits
 }
 
@@ -101,8 +103,7 @@ void SessionControl::Open(const QString& folder) {
   }
   auto next = std::make_unique<FolderSession>(document_, work_, path, writeReport);
   writeTimer_.stop();
-  ahead_.Drop();
-  aheadPath_.clear();
+  ahead_ = {};
   session_.reset();
   session_ = std::move(next);
   ++opened_;
@@ -152,8 +153,7 @@ void SessionControl::Close() {
   if (!session_) return;
   writeTimer_.stop();
   rescanTimer_.stop();
-  ahead_.Drop();
-  aheadPath_.clear();
+  ahead_ = {};
   KeepDisplay();
   session_->End();
   session_.reset();
@@ -200,41 +200,58 @@ void SessionControl::Travel(std::optional<std::size_t> target, Direction directi
   while (target && session_) {
     if (session_->Current() == target) return;
     const std::string path = session_->PicturePath(*target);
-    std::optional<Picture> decoded;
-    if (path == aheadPath_) {
-      decoded = ahead_.Take(path);
-      aheadPath_.clear();
-    }
+    // The picture opens as Open image opens one: decoded ahead already or
+    // still arriving, its rows show as they come. Whether it opens at all is
+    // known once its size is, before anything changes.
+    ArrivingPicture::Ahead picture;
     try {
-      // The read of a picture not decoded ahead shows its progress as Open image's does.
-      std::unique_ptr<WorkProgress> progress;
-      if (!decoded) progress = std::make_unique<WorkProgress>(&form_, title_, QStringLiteral("Open image file"));
-      session_->GoTo(*target, std::move(decoded), progress.get());
-      Arrived(direction);
-      return;
+      if (ahead_ && ahead_.Path() == path) {
+        picture = std::move(ahead_);
+        form_.Arriving().WaitForSize(picture);
+      } else {
+        ahead_ = {};
+        // The read of a picture not decoded ahead shows its progress as Open image's does.
+        const auto progress = std::make_unique<WorkProgress>(&form_, title_, QStringLiteral("Open image file"));
+        picture = form_.Arriving().Begin(path, RowsInView(), progress.get());
+      }
     } catch (...) {
       const std::exception_ptr failure = std::current_exception();
-      if (session_->Current() == target) {
-        // The picture is shown; its marker file could not be read.
-        Arrived(direction);
-        Report(failure);
-        return;
-      }
+      session_->MarkUnreadable(*target, FailureMessage(failure).value_or(std::string()));
       UpdateRow(*target);
       Report(failure);
       emit StateChanged();
-      // Past the picture that failed, in the direction of travel.
-      const std::size_t failed = *target;
-      target.reset();
-      if (direction == Direction::Forward) {
-        for (std::size_t i = failed + 1; i < session_->Count() && !target; ++i)
-          if (!session_->Rows()[i].Unreadable) target = i;
-      } else if (direction == Direction::Backward) {
-        for (std::size_t i = failed; i-- > 0 && !target;)
-          if (!session_->Rows()[i].Unreadable) target = i;
-      }
+      target = PastFailed(*target, direction);
+      continue;
     }
+    try {
+      session_->Show(*target, [&] { form_.Arriving().Show(std::move(picture)); });
+    } catch (...) {
+      // The picture is shown; its marker file could not be read.
+      const std::exception_ptr failure = std::current_exception();
+      if (session_->Current() == target) Arrived(direction);
+      Report(failure);
+      return;
+    }
+    Arrived(direction);
+    return;
   }
+}
+
+std::optional<std::size_t> SessionControl::PastFailed(std::size_t failed, Direction direction) const {
+  // Past the picture that failed, in the direction of travel.
+  if (direction == Direction::Forward) {
+    for (std::size_t i = failed + 1; i < session_->Count(); ++i)
+      if (!session_->Rows()[i].Unreadable) return i;
+  } else if (direction == Direction::Backward) {
+    for (std::size_t i = failed; i-- > 0;)
+      if (!session_->Rows()[i].Unreadable) return i;
+  }
+  return std::nullopt;
+}
+
+std::int32_t SessionControl::RowsInView() const {
+  const ScreenRect visible = form_.ScrollBox1->VisibleScreenRect();
+  return static_cast<std::int32_t>(ClampTo(std::int64_t{visible.Top} + visible.Height, 0, INT32_MAX));
 }
 
 void SessionControl::Arrived(Direction direction) {
@@ -258,12 +275,17 @@ void SessionControl::PrefetchAhead(Direction direction) {
   const std::optional<std::size_t> next =
       direction == Direction::Backward ? session_->PreviousIndex() : session_->NextIndex();
   if (!next) {
-    ahead_.Drop();
-    aheadPath_.clear();
+    ahead_ = {};
     return;
   }
-  aheadPath_ = session_->PicturePath(*next);
-  ahead_.Prefetch(aheadPath_);
+  const std::string path = session_->PicturePath(*next);
+  if (ahead_ && ahead_.Path() == path) return;
+  try {
+    ahead_ = form_.Arriving().StartAhead(path, RowsInView());
+  } catch (...) {
+    // Found again, and told, when the user goes there.
+    ahead_ = {};
+  }
 }
 
 void SessionControl::FillPanel() {

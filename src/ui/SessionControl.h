@@ -15,11 +15,11 @@
 #include <optional>
 #include <string>
 
+#include "ArrivingPicture.h"
 #include "common/BackgroundWork.h"
 #include "document/Document.h"
 #include "model/ClassNames.h"
 #include "session/FolderSession.h"
-#include "session/PictureAhead.h"
 
 namespace punctara {
 
@@ -93,6 +93,10 @@ class SessionControl : public QObject, private DocumentObserver {
   // panel has shown.
   void ArriveFirst(const FolderSession* opened);
   void PrefetchAhead(Direction direction);
+  // The next readable picture past one that failed, in the direction of travel.
+  std::optional<std::size_t> PastFailed(std::size_t failed, Direction direction) const;
+  // The rows from the top the view shows at 100 %, which a picture's decoding serves first.
+  std::int32_t RowsInView() const;
   void FillPanel();
   void UpdateRow(std::size_t index);
   void ScheduleWrite();
@@ -115,8 +119,8 @@ class SessionControl : public QObject, private DocumentObserver {
   MessageSink& messages_;
   QString title_;
   BackgroundWork& work_;
-  PictureAhead ahead_{work_};
-  std::string aheadPath_;
+  // The next picture in the direction of travel, decoding ahead; at most one.
+  ArrivingPicture::Ahead ahead_;
   std::unique_ptr<FolderSession> session_;
   CountsPanel* panel_ = nullptr;
   QObject* central_ = nullptr;  // the window's view area, whose resizes it follows

@@ -177,7 +177,7 @@ TForm1::TForm1(const QString& title, DialogRunner& dialogs, MessageSink& message
                                [this](const std::function<void()>& work) { guard_.RunOrJoin(work); });
   guard_.SetCancelCapture([this] { ScrollBox1->CancelCapture(); });
   arriving_ = new ArrivingPicture(
-      document_, [this](std::int32_t from, std::int32_t to) { ScrollBox1->RowsArrived(from, to); },
+      document_, background_, [this](std::int32_t from, std::int32_t to) { ScrollBox1->RowsArrived(from, to); },
       [this] { ShowImageCaption(); },
       [this](const std::string& message) { guard_.AfterCommand([message] { throw Error(message); }); }, this);
   ScrollBox1->SetArrivingRows(

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <memory>
 
+#include "ArrivingPicture.h"
 #include "CountsPanel.h"
 #include "PanelStatusBar.h"
 #include "QtApp.h"
@@ -22,6 +23,7 @@
 #include "UiTestDoubles.h"
 #include "Unit1.h"
 #include "image/BmpWriter.h"
+#include "image/PngWriter.h"
 #include "session/FolderCsv.h"
 #include "support/FormDocument.h"
 
@@ -443,6 +445,46 @@ TEST_F(FolderSessionWindowTest, TheFoldersLookAndKeptDisplayComeBackWithItAndLea
   EXPECT_EQ(form->Doc().Look().Style, MarkerStyle::Standard);
   EXPECT_TRUE(form->ViewStyleStandardItem->isChecked());
   EXPECT_FALSE(form->Doc().DisplayKept());
+}
+
+}  // namespace
+}  // namespace punctara
+
+namespace punctara {
+namespace {
+
+// A folder's pictures open on Open image's road: the size, the table and the
+// picture's saved markers at once, the rows as they arrive, and a picture
+// still arriving when the user moves on gives way without its rows or its
+// markers reaching the next one.
+TEST_F(FolderSessionWindowTest, PicturesArriveAsOpenImageShowsThemAndGiveWayWhenLeft) {
+  const Bitmap tall = Bitmap::Filled(1500, 2400, 24, 0x336699);
+  for (const char* name : {"a.png", "b.png", "c.png"})
+    WritePngFile(QFile::encodeName(In(QLatin1String(name))).toStdString(), tall, {}, nullptr);
+  Text(QStringLiteral("b.png.markers.txt"), "Class X Y\r\nG 10 20\r\n");
+  Open(*form);
+  form->Arriving().WaitWhole(nullptr);
+  form->Doc().AddMarker(MarkerClass::R, 5, 5);
+
+  form->GoNextItem->trigger();
+  EXPECT_EQ(form->ScrollBox1->Image1Extent().Height, 2400);  // the size at once
+  EXPECT_EQ(form->Doc().Markers().Count(), 1);               // b's own marker, not a's
+  EXPECT_EQ(form->Doc().Markers().Counter(MarkerClass::G), 1);
+  // Moving on while b may still arrive: c takes its place whole.
+  form->GoNextItem->trigger();
+  form->Arriving().WaitWhole(nullptr);
+  EXPECT_FALSE(form->Arriving().Arriving());
+  EXPECT_EQ(form->Doc().ImageName(), QFile::encodeName(In(QStringLiteral("c.png"))).toStdString());
+  EXPECT_EQ(form->Doc().Markers().Count(), 0);
+  EXPECT_EQ(form->Doc().Image1Picture().Peek().Height(), 2400);
+  EXPECT_EQ(form->Doc().Image1Picture().Peek().PixelColour(1499, 2399), 0x336699u);
+  EXPECT_TRUE(messages.shown.empty());
+
+  form->GoFirstItem->trigger();
+  form->Session().Session()->Flush();
+  EXPECT_TRUE(Contents(In(QStringLiteral("a.png.markers.txt"))).contains("R 5 5"));
+  EXPECT_TRUE(Contents(In(QStringLiteral("b.png.markers.txt"))).contains("G 10 20"));
+  EXPECT_FALSE(QFileInfo::exists(In(QStringLiteral("c.png.markers.txt"))));
 }
 
 }  // namespace
