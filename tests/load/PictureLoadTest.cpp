@@ -175,7 +175,8 @@ TEST_F(PictureLoadTest, ACancelledLoadEndsSilentlyAndAFailureAfterTheFirstRowsCo
   test::PngPicture png;
   png.Width = 256;
   png.Height = 512;
-  for (int i = 0; i < 256 * 512 * 3; ++i) png.Samples.push_back(static_cast<std::uint16_t>((i * 7919) & 0xFF));
+  for (std::uint32_t i = 0; i < 256 * 512 * 3; ++i)
+    png.Samples.push_back(static_cast<std::uint16_t>((i * 7919u) & 0xFF));
   std::vector<std::uint8_t> cut = test::EncodePng(png);
   cut.resize(cut.size() / 2);
   // The size is known before the cut is reached; the failure comes from the
