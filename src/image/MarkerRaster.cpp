@@ -23,6 +23,9 @@ constexpr std::int64_t kOverlapToCover = 4;
 constexpr std::int64_t kDirectBytes = 4 * kBandBytes;
 // Zoomed markers up to this many screen pixels wide are painted pixel by pixel.
 constexpr std::int64_t kSmallSpan = 12;
+// Rows of a ringed sprite at least this long paint in runs that branches
+// predict well; shorter ones are painted without branches.
+constexpr std::int64_t kLongSpriteRow = 6;
 // Phase sprites of a reduced view are made for up to this many pixels in all.
 constexpr std::int64_t kPhaseSpritePixels = std::int64_t{1} << 20;
 
@@ -443,6 +446,17 @@ void MarkerRaster::PaintPhaseSprite(const RasterTarget& band, std::int64_t bandT
     // row would mostly mispredict: a marker's pixel always shows, and marks
     // what it covers; a ring's only where no marker has painted.
     std::uint8_t* mark = covered + (y - bandTop) * band.Width + firstColumn;
+    if (width >= kLongSpriteRow) {
+      for (std::size_t k = 0; k < count; ++k) {
+        if (painted[k] == kMarkerPixel) {
+          std::memcpy(out + 4 * k, pixels + k, 4);
+          mark[k] = 1;
+        } else if (painted[k] == kRingPixel && mark[k] == 0) {
+          std::memcpy(out + 4 * k, pixels + k, 4);
+        }
+      }
+      continue;
+    }
     for (std::size_t k = 0; k < count; ++k) {
       const std::uint32_t kind = painted[k];
       const std::uint32_t marker = kind & kMarkerPixel;
