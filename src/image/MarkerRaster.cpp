@@ -412,8 +412,8 @@ const MarkerRaster::PhaseSprite* MarkerRaster::PhaseSpriteFor(std::int32_t size,
         }
       }
       sprite.Paints.push_back(std::find_if(sprite.Painted.begin() + static_cast<std::ptrdiff_t>(first),
-                                           sprite.Painted.end(), [](std::uint8_t k) { return k != 0; }) !=
-                              sprite.Painted.end());
+                                           sprite.Painted.end(),
+                                           [](std::uint8_t k) { return k != 0; }) != sprite.Painted.end());
     }
   return &sprite;
 }
@@ -442,9 +442,9 @@ void MarkerRaster::PaintPhaseSprite(const RasterTarget& band, std::int64_t bandT
         if (painted[k] != 0) std::memcpy(out + 4 * k, pixels + k, 4);
       continue;
     }
-    // A ringed sprite's row, without branches, which the few pixels of each
-    // row would mostly mispredict: a marker's pixel always shows, and marks
-    // what it covers; a ring's only where no marker has painted.
+    // A ringed sprite's row: a marker's pixel always shows, and marks what
+    // it covers; a ring's only where no marker has painted (a later marker
+    // paints over it anyway).
     std::uint8_t* mark = covered + (y - bandTop) * band.Width + firstColumn;
     if (width >= kLongSpriteRow) {
       for (std::size_t k = 0; k < count; ++k) {
@@ -457,6 +457,7 @@ void MarkerRaster::PaintPhaseSprite(const RasterTarget& band, std::int64_t bandT
       }
       continue;
     }
+    // The few pixels of a short row would mostly mispredict a branch.
     for (std::size_t k = 0; k < count; ++k) {
       const std::uint32_t kind = painted[k];
       const std::uint32_t marker = kind & kMarkerPixel;

@@ -35,6 +35,11 @@
 // painted yet (a bit per pixel records them). The result is the same as
 // drawing in table order, but each pixel is written once, and a band that is
 // fully painted stops early, which keeps thousands of stacked markers cheap.
+//
+// A view reduced by a whole factor draws a contrast marker and its ring in
+// one go from a sprite that holds both, in table order, a ring pixel only
+// where no marker has painted (a byte per pixel records them): as the rings
+// are all one colour, that is the picture of every ring beneath every marker.
 #pragma once
 
 #include <algorithm>
@@ -222,11 +227,10 @@ class MarkerRaster {
   // False when the markers pile up too much for that; nothing is drawn then.
   bool DrawReduced(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
                    const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
-  // The same for the contrast style, in one pass over the table: each
-  // marker with its ring from one ringed sprite, the ring only on pixels no
-  // marker has painted (the rings are all one colour, so the picture is that
-  // of every ring drawn beneath every marker). False, with nothing drawn,
-  // where the markers pile up or are too large for sprites.
+  // The same for the contrast style, in one pass over the markers in view:
+  // each with its ring from one ringed sprite, the ring only on pixels no
+  // marker has painted. False, with nothing drawn, where the markers pile up
+  // or are too large for sprites.
   bool DrawReducedRinged(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
                          const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf,
                          const PixelValue& outline, const PixelValue& ring);
