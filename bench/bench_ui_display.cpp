@@ -117,6 +117,11 @@ struct MarkedWindow {
     View()->verticalScrollBar()->setValue(
         static_cast<int>(zoom.ScreenOf(kPictureHeight / 2) - View()->viewport()->height() / 2));
     View()->viewport()->repaint();
+    // The first paint below 100 % starts the reduced copies off the window's
+    // thread; until they are in place a reduced view shows a slower preview,
+    // and the figures are those of the view with them.
+    while (!zoom.Enlarges() && !View()->ReducedCopiesReady())
+      QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
   }
 
   // Both choices on, or both at their defaults; the points lie inside the

@@ -421,7 +421,7 @@ const MarkerRaster::PhaseSprite* MarkerRaster::PhaseSpriteFor(std::int32_t size,
 void MarkerRaster::PaintPhaseSprite(const RasterTarget& band, std::int64_t bandTop, const PhaseSprite& sprite,
                                     std::int64_t left, std::int64_t top, std::int64_t firstRow, std::int64_t endRow,
                                     std::int64_t firstColumn, std::int64_t endColumn, const ZoomAxis& columns,
-                                    const ZoomAxis& rows, std::uint8_t* covered) {
+                                    const ZoomAxis& rows) {
   // The first image column and row shown, and the phase they belong to.
   const std::int64_t d = sprite.Step;
   const std::int64_t firstX = columns.ImageAt(static_cast<std::int32_t>(firstColumn)) - left;
@@ -437,15 +437,43 @@ void MarkerRaster::PaintPhaseSprite(const RasterTarget& band, std::int64_t bandT
     std::uint8_t* out = band.Pixels + (y - bandTop) * band.Stride + firstColumn * 4;
     const std::uint8_t* painted = sprite.Painted.data() + at;
     const std::uint32_t* pixels = sprite.Pixels.data() + at;
-    if (covered == nullptr) {
-      for (std::size_t k = 0; k < count; ++k)
-        if (painted[k] != 0) std::memcpy(out + 4 * k, pixels + k, 4);
-      continue;
-    }
-    // A ringed sprite's row: a marker's pixel always shows, and marks what
-    // it covers; a ring's only where no marker has painted (a later marker
-    // paints over it anyway).
-    std::uint8_t* mark = covered + (y - bandTop) * band.Width + firstColumn;
+    for (std::size_t k = 0; k < count; ++k)
+      if (painted[k] != 0) std::memcpy(out + 4 * k, pixels + k, 4);
+  }
+}
+
+void MarkerRaster::PaintRingedSprite(const RasterTarget& target, const PhaseSprite& sprite, std::int64_t left,
+                                     std::int64_t top, std::int64_t firstRow, std::int64_t endRow,
+                                     std::int64_t firstColumn, std::int64_t endColumn, const ZoomAxis& columns,
+                                     const ZoomAxis& rows, std::uint8_t* covered) {
+  // The first image column and row shown, and the phase they belong to; only
+  // a sprite cut by the view's edge needs a division for them.
+  const std::int64_t d = sprite.Step;
+  std::int64_t ox = columns.ImageAt(static_cast<std::int32_t>(firstColumn)) - left, skipColumns = 0;
+  std::int64_t oy = rows.ImageAt(static_cast<std::int32_t>(firstRow)) - top, skipRows = 0;
+  if (ox > d) {
+    skipColumns = (ox - 1) / d;
+    ox -= skipColumns * d;
+  }
+  if (oy > d) {
+    skipRows = (oy - 1) / d;
+    oy -= skipRows * d;
+  }
+  const auto phase = static_cast<std::size_t>((oy - 1) * d + (ox - 1));
+  if (sprite.Paints[phase] == 0) return;
+  const std::int64_t width = sprite.Columns[phase];
+  std::size_t at = sprite.Start[phase] + static_cast<std::size_t>(skipRows * width + skipColumns);
+  const auto count = static_cast<std::size_t>(endColumn - firstColumn);
+  // Held apart from the structures, which the byte stores below could alias.
+  const std::ptrdiff_t stride = target.Stride, markStride = target.Width;
+  std::uint8_t* out = target.Pixels + firstRow * stride + firstColumn * 4;
+  std::uint8_t* mark = covered + firstRow * markStride + firstColumn;
+  const std::uint8_t* painted = sprite.Painted.data() + at;
+  const std::uint32_t* pixels = sprite.Pixels.data() + at;
+  for (std::int64_t y = firstRow; y < endRow;
+       ++y, out += stride, mark += markStride, painted += width, pixels += width) {
+    // A marker's pixel always shows, and marks what it covers; a ring's
+    // only where no marker has painted (a later marker paints over it anyway).
     if (width >= kLongSpriteRow) {
       for (std::size_t k = 0; k < count; ++k) {
         if (painted[k] == kMarkerPixel) {
@@ -457,16 +485,18 @@ void MarkerRaster::PaintPhaseSprite(const RasterTarget& band, std::int64_t bandT
       }
       continue;
     }
-    // The few pixels of a short row would mostly mispredict a branch.
+    // The few pixels of a short row would mostly mispredict a branch. A
+    // marker's pixel (2) shows over any mark, a ring's (1) over none.
+    static_assert(kMarkerPixel == 2 && kRingPixel == 1);
     for (std::size_t k = 0; k < count; ++k) {
-      const std::uint32_t kind = painted[k];
-      const std::uint32_t marker = kind & kMarkerPixel;
-      const std::uint32_t keep = (marker | (kind >> 1 & static_cast<std::uint32_t>(mark[k] == 0))) - 1u;
+      const std::uint8_t kind = painted[k];
+      const std::uint8_t marked = mark[k];
       std::uint32_t pixel;
       std::memcpy(&pixel, out + 4 * k, 4);
-      pixel = (pixel & keep) | (pixels[k] & ~keep);  // keep is all ones where nothing shows
+      const std::uint32_t shows = 0u - static_cast<std::uint32_t>(kind > marked);
+      pixel = (pixel & ~shows) | (pixels[k] & shows);
       std::memcpy(out + 4 * k, &pixel, 4);
-      mark[k] = static_cast<std::uint8_t>(mark[k] | marker);
+      mark[k] = static_cast<std::uint8_t>(marked | kind >> 1);
     }
   }
 }
@@ -541,22 +571,25 @@ bool MarkerRaster::DrawReducedRinged(const RasterTarget& target, std::span<const
   // A marker and its ring paint image pixels Left .. Left + size of the
   // ring's square, which starts a pixel before the marker's.
   const std::int64_t firstX = columns.First(), lastX = columns.Last(), firstY = rows.First(), lastY = rows.Last();
-  const auto visible = [&](const Marker& m) {
-    return m.Width > 1 && std::int64_t{m.Left} + m.Width + 1 > firstX && std::int64_t{m.Left} <= lastX &&
-           std::int64_t{m.Top} + m.Width + 1 > firstY && std::int64_t{m.Top} <= lastY;
-  };
-  // The markers in view, picked once: the pass that paints goes over those alone.
+  // The markers in view, picked once (without branches, which a view of a
+  // part of the table would often mispredict): the pass that paints goes
+  // over those alone.
   near_.resize(markers.size());
   std::size_t visibleCount = 0;
   std::int32_t largest = 0;
-  for (const Marker& m : markers)
-    if (visible(m)) {
-      // A marker whose ring cannot be placed within 32 bits has none; such
-      // rare tables take the general way.
-      if (m.Width > INT32_MAX - 2 || m.Left == INT32_MIN || m.Top == INT32_MIN) return false;
-      near_[visibleCount++] = m;
-      largest = std::max(largest, m.Width);
-    }
+  bool unringed = false;
+  for (const Marker& m : markers) {
+    const std::int64_t left = m.Left, top = m.Top, size = m.Width;
+    const bool visible =
+        (size > 1) & (left + size + 1 > firstX) & (left <= lastX) & (top + size + 1 > firstY) & (top <= lastY);
+    if (!visible) continue;
+    near_[visibleCount++] = m;
+    largest = std::max(largest, m.Width);
+    // A marker whose ring cannot be placed within 32 bits has none.
+    unringed |= (size > INT32_MAX - 2) | (left == INT32_MIN) | (top == INT32_MIN);
+  }
+  // Such rare tables take the general way.
+  if (unringed) return false;
   const auto count = static_cast<std::int64_t>(visibleCount);
   const std::int64_t square = std::int64_t{largest} + 2;
   if (!PhaseSpriteFits(square, zoom.Denominator())) return false;
@@ -566,30 +599,28 @@ bool MarkerRaster::DrawReducedRinged(const RasterTarget& target, std::span<const
     return false;
 
   covered_.assign(static_cast<std::size_t>(target.Width) * static_cast<std::size_t>(target.Height), 0);
+  // The sprites of the few sizes and colours in use, found by a hash of
+  // both: the classes of neighbouring markers follow no order a search
+  // could exploit.
   struct Entry {
-    std::int32_t Size;
-    Colour Fill;
-    const PhaseSprite* Sprite;
+    std::int32_t Size = 0;  // 0: none yet
+    Colour Fill = 0;
+    const PhaseSprite* Sprite = nullptr;
   };
-  std::array<Entry, 8> entries;
-  std::size_t entryCount = 0, next = 0;
+  std::array<Entry, 16> entries{};
   for (const Marker& m : std::span(near_).first(visibleCount)) {
     const std::int64_t x0 = columns.ViewStart(m.Left);
     const std::int64_t x1 = columns.ViewStart(std::int64_t{m.Left} + m.Width + 1);
     const std::int64_t y0 = rows.ViewStart(m.Top);
     const std::int64_t y1 = rows.ViewStart(std::int64_t{m.Top} + m.Width + 1);
     if (x0 >= x1 || y0 >= y1) continue;
-    const Entry* entry = nullptr;
-    for (std::size_t i = 0; i < entryCount; ++i)
-      if (entries[i].Size == m.Width && entries[i].Fill == m.FillColour) entry = &entries[i];
-    if (entry == nullptr) {
-      const std::size_t slot = entryCount < entries.size() ? entryCount++ : next++ % entries.size();
-      entries[slot] = {m.Width, m.FillColour,
-                       PhaseSpriteFor(m.Width, zoom.Denominator(), fillOf(m.FillColour), outline, &ring)};
-      entry = &entries[slot];
-    }
-    PaintPhaseSprite(target, 0, *entry->Sprite, std::int64_t{m.Left} - 1, std::int64_t{m.Top} - 1, y0, y1, x0, x1,
-                     columns, rows, covered_.data());
+    const std::uint32_t hash = (m.FillColour * 0x9E3779B1u) ^ (static_cast<std::uint32_t>(m.Width) * 0x85EBCA77u);
+    Entry& entry = entries[hash >> 28];
+    if (entry.Size != m.Width || entry.Fill != m.FillColour)
+      entry = {m.Width, m.FillColour,
+               PhaseSpriteFor(m.Width, zoom.Denominator(), fillOf(m.FillColour), outline, &ring)};
+    PaintRingedSprite(target, *entry.Sprite, std::int64_t{m.Left} - 1, std::int64_t{m.Top} - 1, y0, y1, x0, x1, columns,
+                      rows, covered_.data());
   }
   return true;
 }

@@ -202,8 +202,8 @@ class MarkerRaster {
     std::vector<std::uint8_t> Painted;
     std::vector<std::uint8_t> Paints;  // per phase: 0 when it paints no pixel at all (a ring's hole)
   };
-  static constexpr std::uint8_t kMarkerPixel = 1;
-  static constexpr std::uint8_t kRingPixel = 2;
+  static constexpr std::uint8_t kMarkerPixel = 2;
+  static constexpr std::uint8_t kRingPixel = 1;
   // Whether the phase sprites of a square of this size are small enough to
   // be worth making.
   static bool PhaseSpriteFits(std::int64_t square, std::int64_t step);
@@ -215,13 +215,18 @@ class MarkerRaster {
   const PhaseSprite* PhaseSpriteFor(std::int32_t size, std::int64_t step, const PixelValue& fill,
                                     const PixelValue& outline, const PixelValue* ring = nullptr);
   // Paints the target rows [firstRow, endRow) and columns [firstColumn,
-  // endColumn) of a marker of a reduced view from its phase sprite; for a
-  // ringed sprite `covered` (a byte per target pixel, a row of band.Width)
-  // records the pixels a marker painted, which no ring may paint over.
+  // endColumn) of a marker of a reduced view from its phase sprite.
   static void PaintPhaseSprite(const RasterTarget& band, std::int64_t bandTop, const PhaseSprite& sprite,
                                std::int64_t left, std::int64_t top, std::int64_t firstRow, std::int64_t endRow,
                                std::int64_t firstColumn, std::int64_t endColumn, const ZoomAxis& columns,
-                               const ZoomAxis& rows, std::uint8_t* covered = nullptr);
+                               const ZoomAxis& rows);
+  // The same from a ringed sprite whose square's corner is (left, top);
+  // `covered` (a byte per target pixel, rows of target.Width) records the
+  // pixels a marker painted, which no ring may paint over.
+  static void PaintRingedSprite(const RasterTarget& target, const PhaseSprite& sprite, std::int64_t left,
+                                std::int64_t top, std::int64_t firstRow, std::int64_t endRow, std::int64_t firstColumn,
+                                std::int64_t endColumn, const ZoomAxis& columns, const ZoomAxis& rows,
+                                std::uint8_t* covered);
   // A view reduced by a whole factor (1/2, 1/3, ... 1/8), where markers are
   // a few pixels each, drawn straight in table order from phase sprites.
   // False when the markers pile up too much for that; nothing is drawn then.
