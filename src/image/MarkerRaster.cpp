@@ -462,7 +462,7 @@ void MarkerRaster::PaintRingedSprite(const RasterTarget& target, const PhaseSpri
   const auto phase = static_cast<std::size_t>((oy - 1) * d + (ox - 1));
   if (sprite.Paints[phase] == 0) return;
   const std::int64_t width = sprite.Columns[phase];
-  std::size_t at = sprite.Start[phase] + static_cast<std::size_t>(skipRows * width + skipColumns);
+  const std::size_t at = sprite.Start[phase] + static_cast<std::size_t>(skipRows * width + skipColumns);
   const auto count = static_cast<std::size_t>(endColumn - firstColumn);
   // Held apart from the structures, which the byte stores below could alias.
   const std::ptrdiff_t stride = target.Stride, markStride = target.Width;
