@@ -2,9 +2,11 @@
 // real window on Qt's offscreen platform. A full repaint of the view with the
 // contrast marker style and a display mapping on, against the same repaint
 // with both off, on a 6000 x 4000 picture (colour, or 16-bit grey: deep:1)
-// with 65,535 markers of size 20 at 1/8, 1, 4 and 32; and Auto on a 24-megapixel 16-bit picture, from showing
-// the Adjust display window (whose histogram counts the picture) to the view
-// repainted with the new points.
+// with 65,535 markers of size 20 at 1/8, 1, 4 and 32, and at the other
+// reductions (1/6 .. 1/2), whose markers are drawn from sprites of their own;
+// and Auto on a 24-megapixel 16-bit picture, from showing the Adjust display
+// window (whose histogram counts the picture) to the view repainted with the
+// new points.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -65,6 +67,11 @@ struct MarkedWindow : bench::OffscreenWindow<> {
     View()->SetZoom(zoom);
     bench::CentreView(View(), zoom, kPictureWidth, kPictureHeight);
     View()->viewport()->repaint();
+    // The first paint below 100 % starts the reduced copies off the window's
+    // thread; until they are in place a reduced view shows a slower preview,
+    // and the figures are those of the view with them.
+    while (!zoom.Enlarges() && !View()->ReducedCopiesReady())
+      QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
   }
 
   // Both choices on, or both at their defaults; the points lie inside the
@@ -90,7 +97,7 @@ MarkedWindow& TheMarkedWindow(bool deep) {
   return *window;
 }
 
-// The zoom steps the target names: 1/8, 1, 4 and 32.
+// A zoom step by its rounded percentage: 13 is 1/8, 17 is 1/6, 33 is 1/3.
 const Zoom& StepOfPercent(std::int64_t percent) {
   for (const Zoom& z : Zoom::Steps())
     if (z.Percent() == percent) return z;
@@ -128,7 +135,7 @@ void BM_DisplayRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_DisplayRepaint)
     ->ArgNames({"percent", "deep"})
-    ->ArgsProduct({{13, 100, 400, 3200}, {0, 1}})
+    ->ArgsProduct({{13, 17, 25, 33, 50, 100, 400, 3200}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -23,6 +23,9 @@ constexpr std::int64_t kOverlapToCover = 4;
 constexpr std::int64_t kDirectBytes = 4 * kBandBytes;
 // Zoomed markers up to this many screen pixels wide are painted pixel by pixel.
 constexpr std::int64_t kSmallSpan = 12;
+// Rows of a ringed sprite at least this long paint in runs that branches
+// predict well; shorter ones are painted without branches.
+constexpr std::int64_t kLongSpriteRow = 6;
 // Phase sprites of a reduced view are made for up to this many pixels in all.
 constexpr std::int64_t kPhaseSpritePixels = std::int64_t{1} << 20;
 
@@ -330,17 +333,33 @@ std::int64_t MarkerRaster::Paint(const RasterTarget& target, std::int64_t left, 
   return painted;
 }
 
+void MarkerRaster::DropOldPhaseSprites() {
+  // Sprites of earlier paints beyond the few most recent go.
+  if (phaseSprites_.size() > kSpriteSlots)
+    phaseSprites_.erase(phaseSprites_.begin(), phaseSprites_.end() - static_cast<std::ptrdiff_t>(kSpriteSlots));
+}
+
+bool MarkerRaster::PhaseSpriteFits(std::int64_t square, std::int64_t step) {
+  if (square > kCachedSizeLimit || step < 2) return false;
+  const std::int64_t across = square / step + 1;
+  return across * across * step * step <= kPhaseSpritePixels;
+}
+
 const MarkerRaster::PhaseSprite* MarkerRaster::PhaseSpriteFor(std::int32_t size, std::int64_t step,
-                                                              const PixelValue& fill, const PixelValue& outline) {
-  if (size > kCachedSizeLimit || step < 2) return nullptr;
-  const std::int64_t across = size / step + 1;
-  if (across * across * step * step > kPhaseSpritePixels) return nullptr;
-  std::uint32_t fillBits, outlineBits;
+                                                              const PixelValue& fill, const PixelValue& outline,
+                                                              const PixelValue* ring) {
+  const bool ringed = ring != nullptr;
+  // A ringed sprite spans the ring's square.
+  const std::int64_t square = ringed ? std::int64_t{size} + 2 : size;
+  if (!PhaseSpriteFits(square, step)) return nullptr;
+  std::uint32_t fillBits, outlineBits, ringBits = 0;
   std::memcpy(&fillBits, fill.Bytes.data(), 4);
   std::memcpy(&outlineBits, outline.Bytes.data(), 4);
+  if (ringed) std::memcpy(&ringBits, ring->Bytes.data(), 4);
   const std::uint64_t colours = std::uint64_t{fillBits} << 32 | outlineBits;
   for (const auto& p : phaseSprites_)
-    if (p->Size == size && p->Step == step && p->Style == style_ && p->Hollow == hollow_ && p->Colours == colours)
+    if (p->Size == size && p->Step == step && p->Style == style_ && p->Hollow == hollow_ && p->Ringed == ringed &&
+        p->Colours == colours && p->RingColour == ringBits)
       return p.get();
   phaseSprites_.push_back(std::make_unique<PhaseSprite>());
   PhaseSprite& sprite = *phaseSprites_.back();
@@ -348,18 +367,42 @@ const MarkerRaster::PhaseSprite* MarkerRaster::PhaseSpriteFor(std::int32_t size,
   sprite.Step = step;
   sprite.Style = style_;
   sprite.Hollow = hollow_;
+  sprite.Ringed = ringed;
   sprite.Colours = colours;
-  const CircleRow* rows = RowsFor(size);
+  sprite.RingColour = ringBits;
+  const CircleRow* rows = ringed ? nullptr : RowsFor(size);
   for (std::int64_t oy = 1; oy <= step; ++oy)
     for (std::int64_t ox = 1; ox <= step; ++ox) {
-      const std::int64_t height = oy < size ? (size - 1 - oy) / step + 1 : 0;
-      const std::int64_t width = ox < size ? (size - 1 - ox) / step + 1 : 0;
+      const std::int64_t height = oy < square ? (square - 1 - oy) / step + 1 : 0;
+      const std::int64_t width = ox < square ? (square - 1 - ox) / step + 1 : 0;
       sprite.Start.push_back(sprite.Pixels.size());
       sprite.Columns.push_back(width);
       const std::size_t first = sprite.Painted.size();
       for (std::int64_t i = 0; i < height; ++i) {
-        const CircleRow& r = rows[oy + i * step];
-        const Hole hole = hollow_ ? HoleOf(size, oy + i * step) : Hole{};
+        const std::int64_t y = oy + i * step;
+        if (ringed) {
+          // Row y of the ring's square is row y - 1 of its marker's, which
+          // starts a column further in.
+          const CircleRow r = Row(size, y - 1, style_);
+          const CircleRow outer = Row(static_cast<std::int32_t>(square), y);
+          for (std::int64_t j = 0; j < width; ++j) {
+            const std::int64_t x = ox + j * step;
+            const std::int64_t column = x - 1;
+            std::uint8_t kind = 0;
+            std::uint32_t pixel = ringBits;
+            if (column >= r.OuterLeft && column < r.OuterRight) {
+              kind = kMarkerPixel;
+              pixel = column >= r.InnerLeft && column < r.InnerRight ? fillBits : outlineBits;
+            } else if (x >= outer.OuterLeft && x < outer.OuterRight) {
+              kind = kRingPixel;
+            }
+            sprite.Pixels.push_back(pixel);
+            sprite.Painted.push_back(kind);
+          }
+          continue;
+        }
+        const CircleRow& r = rows[y];
+        const Hole hole = hollow_ ? HoleOf(size, y) : Hole{};
         for (std::int64_t j = 0; j < width; ++j) {
           const std::int64_t x = ox + j * step;
           const bool inner = x >= r.InnerLeft && x < r.InnerRight;
@@ -368,8 +411,9 @@ const MarkerRaster::PhaseSprite* MarkerRaster::PhaseSpriteFor(std::int32_t size,
           sprite.Painted.push_back(x >= r.OuterLeft && x < r.OuterRight && !inHole ? 1 : 0);
         }
       }
-      sprite.Paints.push_back(std::find(sprite.Painted.begin() + static_cast<std::ptrdiff_t>(first),
-                                        sprite.Painted.end(), 1) != sprite.Painted.end());
+      sprite.Paints.push_back(std::find_if(sprite.Painted.begin() + static_cast<std::ptrdiff_t>(first),
+                                           sprite.Painted.end(),
+                                           [](std::uint8_t k) { return k != 0; }) != sprite.Painted.end());
     }
   return &sprite;
 }
@@ -395,6 +439,65 @@ void MarkerRaster::PaintPhaseSprite(const RasterTarget& band, std::int64_t bandT
     const std::uint32_t* pixels = sprite.Pixels.data() + at;
     for (std::size_t k = 0; k < count; ++k)
       if (painted[k] != 0) std::memcpy(out + 4 * k, pixels + k, 4);
+  }
+}
+
+void MarkerRaster::PaintRingedSprite(const RasterTarget& target, const PhaseSprite& sprite, std::int64_t left,
+                                     std::int64_t top, std::int64_t firstRow, std::int64_t endRow,
+                                     std::int64_t firstColumn, std::int64_t endColumn, const ZoomAxis& columns,
+                                     const ZoomAxis& rows, std::uint8_t* covered) {
+  // The first image column and row shown, and the phase they belong to; only
+  // a sprite cut by the view's edge needs a division for them.
+  const std::int64_t d = sprite.Step;
+  std::int64_t ox = columns.ImageAt(static_cast<std::int32_t>(firstColumn)) - left, skipColumns = 0;
+  std::int64_t oy = rows.ImageAt(static_cast<std::int32_t>(firstRow)) - top, skipRows = 0;
+  if (ox > d) {
+    skipColumns = (ox - 1) / d;
+    ox -= skipColumns * d;
+  }
+  if (oy > d) {
+    skipRows = (oy - 1) / d;
+    oy -= skipRows * d;
+  }
+  const auto phase = static_cast<std::size_t>((oy - 1) * d + (ox - 1));
+  if (sprite.Paints[phase] == 0) return;
+  const std::int64_t width = sprite.Columns[phase];
+  const std::size_t at = sprite.Start[phase] + static_cast<std::size_t>(skipRows * width + skipColumns);
+  const auto count = static_cast<std::size_t>(endColumn - firstColumn);
+  // Held apart from the structures, which the byte stores below could alias.
+  const std::ptrdiff_t stride = target.Stride, markStride = target.Width;
+  std::uint8_t* out = target.Pixels + firstRow * stride + firstColumn * 4;
+  std::uint8_t* mark = covered + firstRow * markStride + firstColumn;
+  const std::uint8_t* painted = sprite.Painted.data() + at;
+  const std::uint32_t* pixels = sprite.Pixels.data() + at;
+  for (std::int64_t y = firstRow; y < endRow;
+       ++y, out += stride, mark += markStride, painted += width, pixels += width) {
+    // A marker's pixel always shows, and marks what it covers; a ring's
+    // only where no marker has painted (a later marker paints over it anyway).
+    if (width >= kLongSpriteRow) {
+      for (std::size_t k = 0; k < count; ++k) {
+        if (painted[k] == kMarkerPixel) {
+          std::memcpy(out + 4 * k, pixels + k, 4);
+          mark[k] = 1;
+        } else if (painted[k] == kRingPixel && mark[k] == 0) {
+          std::memcpy(out + 4 * k, pixels + k, 4);
+        }
+      }
+      continue;
+    }
+    // The few pixels of a short row would mostly mispredict a branch. A
+    // marker's pixel (2) shows over any mark, a ring's (1) over none.
+    static_assert(kMarkerPixel == 2 && kRingPixel == 1);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint8_t kind = painted[k];
+      const std::uint8_t marked = mark[k];
+      std::uint32_t pixel;
+      std::memcpy(&pixel, out + 4 * k, 4);
+      const std::uint32_t shows = 0u - static_cast<std::uint32_t>(kind > marked);
+      pixel = (pixel & ~shows) | (pixels[k] & shows);
+      std::memcpy(out + 4 * k, &pixel, 4);
+      mark[k] = static_cast<std::uint8_t>(marked | kind >> 1);
+    }
   }
 }
 
@@ -453,6 +556,71 @@ bool MarkerRaster::DrawReduced(const RasterTarget& target, std::span<const Marke
       PaintPhaseSprite(target, 0, *entry->Sprite, m.Left, m.Top, y0, y1, x0, x1, columns, rows);
     else
       PaintZoomed(target, 0, m.Left, m.Top, m.Width, columns, rows, entry->Value, outline, nullptr, 0);
+  }
+  return true;
+}
+
+bool MarkerRaster::DrawReducedRinged(const RasterTarget& target, std::span<const Marker> markers,
+                                     const ZoomAxis& columns, const ZoomAxis& rows,
+                                     const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline,
+                                     const PixelValue& ring) {
+  const Zoom& zoom = columns.Scale();
+  if (target.BytesPerPixel != 4 || zoom.Numerator() != 1 || zoom.Denominator() < 2 ||
+      target.Height * target.Stride > kDirectBytes)
+    return false;
+  // A marker and its ring paint image pixels Left .. Left + size of the
+  // ring's square, which starts a pixel before the marker's.
+  const std::int64_t firstX = columns.First(), lastX = columns.Last(), firstY = rows.First(), lastY = rows.Last();
+  // The markers in view, picked once (without branches, which a view of a
+  // part of the table would often mispredict): the pass that paints goes
+  // over those alone.
+  near_.resize(markers.size());
+  std::size_t visibleCount = 0;
+  std::int32_t largest = 0;
+  bool unringed = false;
+  for (const Marker& m : markers) {
+    const std::int64_t left = m.Left, top = m.Top, size = m.Width;
+    const bool visible =
+        (size > 1) & (left + size + 1 > firstX) & (left <= lastX) & (top + size + 1 > firstY) & (top <= lastY);
+    if (!visible) continue;
+    near_[visibleCount++] = m;
+    largest = std::max(largest, m.Width);
+    // A marker whose ring cannot be placed within 32 bits has none.
+    unringed |= (size > INT32_MAX - 2) | (left == INT32_MIN) | (top == INT32_MIN);
+  }
+  // Such rare tables take the general way.
+  if (unringed) return false;
+  const auto count = static_cast<std::int64_t>(visibleCount);
+  const std::int64_t square = std::int64_t{largest} + 2;
+  if (!PhaseSpriteFits(square, zoom.Denominator())) return false;
+  const std::int64_t span = zoom.ScreenOf(square) + 1;
+  if (count * std::min<std::int64_t>(span, target.Width) * std::min<std::int64_t>(span, target.Height) >
+      kOverlapToCover * std::int64_t{target.Width} * target.Height)
+    return false;
+
+  covered_.assign(static_cast<std::size_t>(target.Width) * static_cast<std::size_t>(target.Height), 0);
+  // The sprites of the few sizes and colours in use, found by a hash of
+  // both: the classes of neighbouring markers follow no order a search
+  // could exploit.
+  struct Entry {
+    std::int32_t Size = 0;  // 0: none yet
+    Colour Fill = 0;
+    const PhaseSprite* Sprite = nullptr;
+  };
+  std::array<Entry, 16> entries{};
+  for (const Marker& m : std::span(near_).first(visibleCount)) {
+    const std::int64_t x0 = columns.ViewStart(m.Left);
+    const std::int64_t x1 = columns.ViewStart(std::int64_t{m.Left} + m.Width + 1);
+    const std::int64_t y0 = rows.ViewStart(m.Top);
+    const std::int64_t y1 = rows.ViewStart(std::int64_t{m.Top} + m.Width + 1);
+    if (x0 >= x1 || y0 >= y1) continue;
+    const std::uint32_t hash = (m.FillColour * 0x9E3779B1u) ^ (static_cast<std::uint32_t>(m.Width) * 0x85EBCA77u);
+    Entry& entry = entries[hash >> 28];
+    if (entry.Size != m.Width || entry.Fill != m.FillColour)
+      entry = {m.Width, m.FillColour,
+               PhaseSpriteFor(m.Width, zoom.Denominator(), fillOf(m.FillColour), outline, &ring)};
+    PaintRingedSprite(target, *entry.Sprite, std::int64_t{m.Left} - 1, std::int64_t{m.Top} - 1, y0, y1, x0, x1, columns,
+                      rows, covered_.data());
   }
   return true;
 }
@@ -701,13 +869,16 @@ void MarkerRaster::DrawAllZoomed(const RasterTarget& target, std::span<const Mar
                                  const PixelValue& outline, MarkerStyle style) {
   style_ = style;
   if (style == MarkerStyle::Contrast) {
+    if (columns.Extent() != target.Width || rows.Extent() != target.Height) return;
+    const PixelValue ring = fillOf(kContrastRingColour);
+    DropOldPhaseSprites();
+    if (DrawReducedRinged(target, markers, columns, rows, fillOf, outline, ring)) return;
     // As in DrawAll: the markers whose ring reaches the image pixels shown.
     const std::int64_t firstX = columns.First(), lastX = columns.Last(), firstY = rows.First(), lastY = rows.Last();
     const std::span<const Marker> near = MarkersNear(markers, [&](const Marker& m) {
       return std::int64_t{m.Left} + m.Width + 1 > firstX && std::int64_t{m.Left} - 1 <= lastX &&
              std::int64_t{m.Top} + m.Width + 1 > firstY && std::int64_t{m.Top} - 1 <= lastY;
     });
-    const PixelValue ring = fillOf(kContrastRingColour);
     hollow_ = true;
     DrawAllZoomedInStyle(target, RingsOf(near), columns, rows, fillOf, ring);
     hollow_ = false;
@@ -742,9 +913,7 @@ void MarkerRaster::DrawAllZoomedInStyle(const RasterTarget& target, std::span<co
                                         const ZoomAxis& columns, const ZoomAxis& rows,
                                         const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline) {
   if (columns.Extent() != target.Width || rows.Extent() != target.Height) return;
-  // Sprites of earlier paints beyond the few most recent go.
-  if (phaseSprites_.size() > kSpriteSlots)
-    phaseSprites_.erase(phaseSprites_.begin(), phaseSprites_.end() - static_cast<std::ptrdiff_t>(kSpriteSlots));
+  DropOldPhaseSprites();
   if (DrawReduced(target, markers, columns, rows, fillOf, outline)) return;
   const auto place = [&](const Marker& m, BandEntry& e) {
     // Painted image pixels: Left + 1 .. Left + size - 1; most markers of a

@@ -35,6 +35,11 @@
 // painted yet (a bit per pixel records them). The result is the same as
 // drawing in table order, but each pixel is written once, and a band that is
 // fully painted stops early, which keeps thousands of stacked markers cheap.
+//
+// A view reduced by a whole factor draws a contrast marker and its ring in
+// one go from a sprite that holds both, in table order, a ring pixel only
+// where no marker has painted (a byte per pixel records them): as the rings
+// are all one colour, that is the picture of every ring beneath every marker.
 #pragma once
 
 #include <algorithm>
@@ -178,33 +183,62 @@ class MarkerRaster {
   // circle in both directions, starting at offsets (ox, oy) in 1 .. Step
   // that depend only on where its square meets the sampling grid: Step x Step
   // small pictures of 4-byte pixels, one per pair of offsets, made once.
+  //
+  // A ringed sprite holds a contrast marker and its ring together, over the
+  // ring's square (the marker's grown by a pixel on every side).
   struct PhaseSprite {
     std::int32_t Size = 0;
     std::int64_t Step = 0;
     MarkerStyle Style = MarkerStyle::Standard;
     bool Hollow = false;
+    bool Ringed = false;
     std::uint64_t Colours = 0;
+    std::uint32_t RingColour = 0;
     std::vector<std::size_t> Start;     // per phase (oy - 1) * Step + (ox - 1): its first pixel
     std::vector<std::int64_t> Columns;  // per phase: pixels in a row
     std::vector<std::uint32_t> Pixels;
-    std::vector<std::uint8_t> Painted;  // 0 where the circle leaves the target as it is
-    std::vector<std::uint8_t> Paints;   // per phase: 0 when it paints no pixel at all (a ring's hole)
+    // 0 where the circle leaves the target as it is; in a ringed sprite
+    // kMarkerPixel or kRingPixel elsewhere.
+    std::vector<std::uint8_t> Painted;
+    std::vector<std::uint8_t> Paints;  // per phase: 0 when it paints no pixel at all (a ring's hole)
   };
+  static constexpr std::uint8_t kMarkerPixel = 2;
+  static constexpr std::uint8_t kRingPixel = 1;
+  // Whether the phase sprites of a square of this size are small enough to
+  // be worth making.
+  static bool PhaseSpriteFits(std::int64_t square, std::int64_t step);
+  // Keeps only the few most recently made phase sprites.
+  void DropOldPhaseSprites();
   // Null when the pictures would be too large to be worth making. What it
-  // returns stays valid until the next DrawAllZoomed.
+  // returns stays valid until the next DrawAllZoomed. With a ring it is the
+  // ringed sprite of a marker of `size`.
   const PhaseSprite* PhaseSpriteFor(std::int32_t size, std::int64_t step, const PixelValue& fill,
-                                    const PixelValue& outline);
+                                    const PixelValue& outline, const PixelValue* ring = nullptr);
   // Paints the target rows [firstRow, endRow) and columns [firstColumn,
   // endColumn) of a marker of a reduced view from its phase sprite.
   static void PaintPhaseSprite(const RasterTarget& band, std::int64_t bandTop, const PhaseSprite& sprite,
                                std::int64_t left, std::int64_t top, std::int64_t firstRow, std::int64_t endRow,
                                std::int64_t firstColumn, std::int64_t endColumn, const ZoomAxis& columns,
                                const ZoomAxis& rows);
+  // The same from a ringed sprite whose square's corner is (left, top);
+  // `covered` (a byte per target pixel, rows of target.Width) records the
+  // pixels a marker painted, which no ring may paint over.
+  static void PaintRingedSprite(const RasterTarget& target, const PhaseSprite& sprite, std::int64_t left,
+                                std::int64_t top, std::int64_t firstRow, std::int64_t endRow, std::int64_t firstColumn,
+                                std::int64_t endColumn, const ZoomAxis& columns, const ZoomAxis& rows,
+                                std::uint8_t* covered);
   // A view reduced by a whole factor (1/2, 1/3, ... 1/8), where markers are
   // a few pixels each, drawn straight in table order from phase sprites.
   // False when the markers pile up too much for that; nothing is drawn then.
   bool DrawReduced(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
                    const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf, const PixelValue& outline);
+  // The same for the contrast style, in one pass over the markers in view:
+  // each with its ring from one ringed sprite, the ring only on pixels no
+  // marker has painted. False, with nothing drawn, where the markers pile up
+  // or are too large for sprites.
+  bool DrawReducedRinged(const RasterTarget& target, std::span<const Marker> markers, const ZoomAxis& columns,
+                         const ZoomAxis& rows, const std::function<PixelValue(Colour)>& fillOf,
+                         const PixelValue& outline, const PixelValue& ring);
 
   MarkerStyle style_ = MarkerStyle::Standard;  // of the markers being drawn
   bool hollow_ = false;                        // rings are being drawn
@@ -242,6 +276,7 @@ class MarkerRaster {
   std::vector<std::uint32_t> bandStart_;
   std::vector<BandEntry> bandEntries_;
   std::vector<std::uint64_t> cover_;
+  std::vector<std::uint8_t> covered_;  // DrawReducedRinged's record of marker pixels
 };
 
 }  // namespace punctara
