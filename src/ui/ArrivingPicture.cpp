@@ -3,6 +3,7 @@
 #include "ArrivingPicture.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include "common/Error.h"
 
@@ -38,8 +39,11 @@ ArrivingPicture::Ahead ArrivingPicture::Start(const std::string& path, std::int3
     QMetaObject::invokeMethod(
         this,
         [this, posted] {
-          posted->store(false);
-          if (posted == posted_) Arrived();
+          if (posted == posted_) {
+            TakeArrivals();
+          } else {
+            posted->store(false);
+          }
         },
         Qt::QueuedConnection);
   };
@@ -121,6 +125,27 @@ Bitmap ArrivingPicture::OverviewFor(const Zoom& zoom, int& denominator) {
 std::unique_lock<std::mutex> ArrivingPicture::HoldRows() {
   if (!load_) return {};
   return std::unique_lock(load_->Feed().RewriteLock());
+}
+
+void ArrivingPicture::TakeArrivals() {
+  Arrived();
+  if (!load_) {
+    posted_->store(false);
+    return;
+  }
+  // The flag stays set for a frame, so a decoder putting out rows faster
+  // than a screen can show them wakes this thread and repaints the view at
+  // most once a frame instead of for every batch: the window's work while a
+  // picture arrives stays small beside the decoding. What arrived meanwhile
+  // is taken at the frame's end.
+  QTimer::singleShot(kFrame, this, [this, posted = posted_] {
+    if (posted != posted_) return;
+    posted->store(false);
+    if (!load_) return;
+    const bool more = load_->Finished() || load_->Feed().RowsShown() > rowsInPlace_;
+    // A decoder that saw the flag clear has posted the take itself.
+    if (more && !posted->exchange(true)) TakeArrivals();
+  });
 }
 
 void ArrivingPicture::Arrived() {
