@@ -4,9 +4,11 @@
 # and painted, against an older build of the program that decoded the picture
 # on the window's thread before showing it: ratios of median CPU time and of
 # median wall time (ours / the old build's), goal <= 1.05 for CPU time, with
-# met or missed beside it. Both builds run bench_window_commands'
-# BM_WindowOpenImage (a fresh window, and an open replacing a picture) on the
-# same file, in turns (ROUNDS rounds, default 5, the order swapped every
+# met or missed beside it. Ours runs bench_window_commands'
+# BM_WindowOpenImageLive (the window's event loop runs while the rows arrive,
+# as for the user), the old build its BM_WindowOpenImage (the open returned
+# with the picture whole), each in a fresh window and replacing a picture, on
+# the same file, in turns (ROUNDS rounds, default 5, the order swapped every
 # round) so that a change in the machine's load falls on both; the median of
 # the rounds' ratios is reported.
 # Usage: bench/compare_open_whole.sh OLD_BUILD_DIR [BUILD_DIR] [WORK_DIR]
@@ -47,20 +49,20 @@ make_picture photo24 4000 1
 make_picture photo100 4167 4
 
 rounds=${ROUNDS:-5}
-run() {  # build, picture; prints "real cpu" milliseconds of each case
+run() {  # build, picture, benchmark; prints "real cpu" milliseconds of each case
   HOME="$work" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=offscreen PUNCTARA_BENCH_JPEG="$work/$2.jpg" \
-    "$1/bench/bench_window_commands" --benchmark_filter='BM_WindowOpenImage' --benchmark_min_time=1 \
+    "$1/bench/bench_window_commands" --benchmark_filter="^$3/" --benchmark_min_time=1 \
     --benchmark_format=json 2>/dev/null | jq -r '.benchmarks[] | "\(.real_time) \(.cpu_time)"'
 }
 : > rounds.txt
 for ((round = 1; round <= rounds; round++)); do
   for picture in photo24 photo100; do
     if ((round % 2)); then
-      theirs=$(run "$old" "$picture")
-      ours=$(run "$build" "$picture")
+      theirs=$(run "$old" "$picture" BM_WindowOpenImage)
+      ours=$(run "$build" "$picture" BM_WindowOpenImageLive)
     else
-      ours=$(run "$build" "$picture")
-      theirs=$(run "$old" "$picture")
+      ours=$(run "$build" "$picture" BM_WindowOpenImageLive)
+      theirs=$(run "$old" "$picture" BM_WindowOpenImage)
     fi
     # One line per case: picture, case, our real and CPU, theirs.
     paste -d' ' <(printf 'fresh\nreplacing\n') <(echo "$ours") <(echo "$theirs") | while read -r name or oc tr tc; do

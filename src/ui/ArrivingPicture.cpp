@@ -34,8 +34,9 @@ ArrivingPicture::Ahead ArrivingPicture::Start(const std::string& path, std::int3
   // The job reaches this object only through a queued call, which Qt drops
   // once the object is gone; the workers stop before that. Rows of a picture
   // not shown (decoded ahead, or given way) are not looked at.
-  auto arrived = [this, posted = ahead.posted_] {
-    if (posted->exchange(true)) return;
+  auto arrived = [this, posted = ahead.posted_](bool ended) {
+    // The end is taken at once, even within a frame of the last take.
+    if (posted->exchange(true) && !ended) return;
     QMetaObject::invokeMethod(
         this,
         [this, posted] {
