@@ -129,11 +129,13 @@ std::unique_lock<std::mutex> ArrivingPicture::HoldRows() {
 }
 
 void ArrivingPicture::TakeArrivals() {
-  Arrived();
-  if (!load_) {
-    posted_->store(false);
-    return;
-  }
+  // Cleared before the rows are looked at, so that rows shown meanwhile post
+  // a take of their own; a call that found no new rows (the store just laid
+  // out) holds nothing back, so the first rows show the moment they arrive.
+  posted_->store(false);
+  if (!Arrived() || !load_) return;
+  // The decoder posted meanwhile: that take comes next.
+  if (posted_->exchange(true)) return;
   // The flag stays set for a frame, so a decoder putting out rows faster
   // than a screen can show them wakes this thread and repaints the view at
   // most once a frame instead of for every batch: the window's work while a
@@ -149,21 +151,22 @@ void ArrivingPicture::TakeArrivals() {
   });
 }
 
-void ArrivingPicture::Arrived() {
-  if (!load_) return;
+bool ArrivingPicture::Arrived() {
+  if (!load_) return false;
   if (load_->Finished()) {
     const std::string failure = Finish();
     if (rowsArrived_) rowsArrived_(0, document_.Image1Extent().Height);
     if (!failure.empty() && failed_) failed_(failure);
-    return;
+    return true;
   }
   Bitmap shown = load_->Feed().ShownRows();
   // Once decoding has ended the feed lets go of its rows; the end follows.
-  if (shown.Height() <= rowsInPlace_) return;
+  if (shown.Height() <= rowsInPlace_) return false;
   const std::int32_t from = rowsInPlace_;
   rowsInPlace_ = shown.Height();
   document_.ShowMoreRows(std::move(shown));
   if (rowsArrived_) rowsArrived_(from, rowsInPlace_);
+  return true;
 }
 
 std::string ArrivingPicture::Finish() {

@@ -100,7 +100,9 @@ class ArrivingPicture : public QObject {
   Ahead Start(const std::string& path, std::int32_t wantedRows, WorkPriority priority, ProgressSink* progress);
   // Takes what arrived, then lets the decoder post again a frame later.
   void TakeArrivals();
-  void Arrived();
+  // Takes the rows shown since the last call, or the finished picture;
+  // false when there was nothing new.
+  bool Arrived();
   // Takes the finished picture over, or puts the document back on failure;
   // returns the failure's message, empty for none.
   std::string Finish();
