@@ -5,7 +5,9 @@
 // paint whose rows fill the view, and the whole decode to the end of the
 // background open. Pictures are made in a scratch
 // folder with cjpeg (sequential and progressive) and removed afterwards.
-// Targets: 24 MP < 80 ms; 100 MP < 120 ms and within 1.5 x a 1 MP JPEG's;
+// Each figure is the median of nine opens. Targets: 24 MP < 80 ms; 100 MP
+// < 120 ms and within 1.5 x a 1 MP JPEG's (the median ratio of 15 pairs of
+// opens made in turns);
 // 500 MP < 150 ms (only with PUNCTARA_BENCH_HUGE=1: 1.5 GB of memory and a
 // large scratch file). Each line prints its target and met or missed.
 #include <sys/resource.h>
@@ -151,6 +153,29 @@ Timing Median(TForm1& form, FirstPaint& paint, const std::string& path, const st
   return {first[first.size() / 2], screen[screen.size() / 2], whole[whole.size() / 2]};
 }
 
+// The first paint of `path` against that of `reference`, opened in turns
+// with the same steps (each replacing the small picture), as the median of
+// the pairs' ratios: a first paint of a millisecond or so is at the mercy of
+// one slow wake-up, which a single median of five runs each does not outvote.
+double PairedRatio(TForm1& form, FirstPaint& paint, const std::string& path, const std::string& reference,
+                   const std::string& other, int pairs) {
+  std::vector<double> ratios;
+  for (int i = 0; i < pairs; ++i) {
+    double ms[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      form.OpenImageFile(QFile::decodeName(QByteArray::fromStdString(other)));
+      form.Arriving().WaitWhole(nullptr);
+      QCoreApplication::processEvents();
+      // Every other pair opens the reference second.
+      const bool first = (k == 0) == (i % 2 == 0);
+      ms[first ? 0 : 1] = Open(form, paint, first ? reference : path).firstPaint;
+    }
+    ratios.push_back(ms[1] / ms[0]);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  return ratios[ratios.size() / 2];
+}
+
 // The overview a view zoomed out shows while the picture arrives, against
 // the full decode of the same file, both read a piece at a time.
 void ReportOverview(const std::string& path, const char* name) {
@@ -211,27 +236,30 @@ int main(int argc, char** argv) {
                              {"100 MP progressive", 12500, 8000, "p"},
                              {"24 MP interlaced PNG", 6000, 4000, "i"}};
   if (huge) cases = {{"500 MP", 25000, 20000, "s"}};
-  double oneMp = 0;
+  std::string oneMpPath;
   for (const Case& c : cases) {
     const std::string path = MakePicture(folder.Path(), c.width, c.height, c.kind);
     const bool big = std::int64_t{c.width} * c.height > 200'000'000;
     const double residentBefore = PeakResident();
-    const Timing t = big ? Open(form, paint, path) : Median(form, paint, path, small, 5);
+    const Timing t = big ? Open(form, paint, path) : Median(form, paint, path, small, 9);
     const double residentDecoded = PeakResident();
     if (!big && c.kind[0] != 'i' && c.width >= 12000) ReportOverview(path, c.name);
-    std::filesystem::remove(path);
-    if (!messages.last.isEmpty()) std::printf("%s: message %s\n", c.name, qPrintable(messages.last));
+    // The 1 MP picture stays for the paired comparison with the 100 MP one.
     const std::string mp = c.name;
+    double ratio = 0;
+    if (mp == "1 MP") oneMpPath = path;
+    if (mp == "100 MP" && !oneMpPath.empty()) ratio = PairedRatio(form, paint, path, oneMpPath, small, 15);
+    if (mp != "1 MP") std::filesystem::remove(path);
+    if (!messages.last.isEmpty()) std::printf("%s: message %s\n", c.name, qPrintable(messages.last));
     const std::string label = mp + (c.kind[0] == 'i' ? "" : " JPEG") + ", first paint";
     if (mp == "1 MP") {
-      oneMp = t.firstPaint;
       Report(label.c_str(), t.firstPaint, "(reference)", true);
     } else if (mp == "24 MP") {
       Report(label.c_str(), t.firstPaint, "< 80 ms", t.firstPaint < 80);
     } else if (mp == "100 MP") {
       Report(label.c_str(), t.firstPaint, "< 120 ms", t.firstPaint < 120);
-      std::printf("%-44s %9.2f x    target %-28s %s\n", "100 MP JPEG, first paint / 1 MP's", t.firstPaint / oneMp,
-                  "<= 1.5 x", t.firstPaint <= 1.5 * oneMp ? "met" : "missed");
+      std::printf("%-44s %9.2f x    target %-28s %s\n", "100 MP JPEG, first paint / 1 MP's (15 pairs)", ratio,
+                  "<= 1.5 x", ratio <= 1.5 ? "met" : "missed");
     } else if (mp == "500 MP") {
       Report(label.c_str(), t.firstPaint, "< 150 ms", t.firstPaint < 150);
     } else {
@@ -253,5 +281,6 @@ int main(int argc, char** argv) {
                   PeakResident() / picture, "<= 1.1 x", PeakResident() <= 1.1 * picture ? "met" : "missed");
     }
   }
+  if (!oneMpPath.empty()) std::filesystem::remove(oneMpPath);
   return 0;
 }

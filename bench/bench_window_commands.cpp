@@ -260,6 +260,42 @@ BENCHMARK(BM_WindowOpenImage)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
+// The same open with the window's event loop running while the rows arrive,
+// as it does for the user: each batch of rows is taken over and the view
+// repainted where it shows them, until the picture is complete.
+void BM_WindowOpenImageLive(benchmark::State& state) {
+  const std::string& photo = PhotoJpeg();
+  const bool replacing = state.range(0) != 0;
+  std::unique_ptr<Window> window;
+  const auto runUntilWhole = [&window] {
+    while (window->form->Arriving().Arriving()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Window::Settle();
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!replacing || !window) {
+      window.reset();
+      window = std::make_unique<Window>(false);
+      if (replacing) {
+        window->Trigger(window->form->FileOpenItem, photo);
+        runUntilWhole();
+        Window::Settle();
+      }
+    }
+    state.ResumeTiming();
+    window->Trigger(window->form->FileOpenItem, photo);
+    runUntilWhole();
+  }
+  if (window && window->Check(state) && window->form->Doc().Image1Extent().Width != kPhotoWidth)
+    state.SkipWithError("no picture");
+}
+BENCHMARK(BM_WindowOpenImageLive)
+    ->ArgName("replacing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
 // The same Open image on a document without a window: what the window adds
 // is the difference.
 void BM_DocumentOpenImage(benchmark::State& state) {

@@ -19,10 +19,10 @@ void PictureLoad::RowsArrived() {
   // Only the start waits for the rows, for the first call, which lays the
   // store out; waking it on every batch of rows would cost the decoder.
   if (!laidTold_.exchange(true, std::memory_order_relaxed)) {
-    Wake();
+    Wake(false);
     return;
   }
-  if (arrived_) arrived_();
+  if (arrived_) arrived_(false);
 }
 
 PictureLoad::~PictureLoad() = default;
@@ -75,16 +75,16 @@ void PictureLoad::Run() {
     result_ = std::move(picture);
     failure_ = failure;
   }
-  Wake();
+  Wake(true);
 }
 
-void PictureLoad::Wake() {
+void PictureLoad::Wake(bool ended) {
   {
     // Taken so that a waiter between its test and its wait does not miss this.
     std::lock_guard lock(mutex_);
   }
   changed_.notify_all();
-  if (arrived_) arrived_();
+  if (arrived_) arrived_(ended);
 }
 
 void PictureLoad::RequestOverview(const std::shared_ptr<PictureLoad>& load, BackgroundWork& work, int denominator) {
@@ -112,7 +112,7 @@ void PictureLoad::RequestOverview(const std::shared_ptr<PictureLoad>& load, Back
       load->overview_ = std::move(overview);
       load->overviewDenominator_ = denominator;
     }
-    if (load->arrived_) load->arrived_();
+    if (load->arrived_) load->arrived_(false);
   });
 }
 

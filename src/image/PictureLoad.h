@@ -24,9 +24,10 @@ namespace punctara {
 
 class PictureLoad {
  public:
-  // Called on the worker when more rows can be shown and when the load ends;
-  // it must neither throw nor block.
-  using Arrived = std::function<void()>;
+  // Called on the worker when more rows can be shown and when the load ends
+  // (`ended`: complete or failed, so a taker that spaces its takes out
+  // should not wait for this one); it must neither throw nor block.
+  using Arrived = std::function<void(bool ended)>;
 
   struct Options {
     WorkPriority Priority = WorkPriority::Now;
@@ -81,7 +82,7 @@ class PictureLoad {
  private:
   PictureLoad(std::string path, Arrived arrived, std::int32_t wantedRows);
   void Run();
-  void Wake();
+  void Wake(bool ended);
   void RowsArrived();
 
   // The decoder's reports, kept for the waiting thread to pass on.

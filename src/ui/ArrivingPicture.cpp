@@ -3,6 +3,7 @@
 #include "ArrivingPicture.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include "common/Error.h"
 
@@ -33,13 +34,17 @@ ArrivingPicture::Ahead ArrivingPicture::Start(const std::string& path, std::int3
   // The job reaches this object only through a queued call, which Qt drops
   // once the object is gone; the workers stop before that. Rows of a picture
   // not shown (decoded ahead, or given way) are not looked at.
-  auto arrived = [this, posted = ahead.posted_] {
-    if (posted->exchange(true)) return;
+  auto arrived = [this, posted = ahead.posted_](bool ended) {
+    // The end is taken at once, even within a frame of the last take.
+    if (posted->exchange(true) && !ended) return;
     QMetaObject::invokeMethod(
         this,
         [this, posted] {
-          posted->store(false);
-          if (posted == posted_) Arrived();
+          if (posted == posted_) {
+            TakeArrivals();
+          } else {
+            posted->store(false);
+          }
         },
         Qt::QueuedConnection);
   };
@@ -123,21 +128,45 @@ std::unique_lock<std::mutex> ArrivingPicture::HoldRows() {
   return std::unique_lock(load_->Feed().RewriteLock());
 }
 
-void ArrivingPicture::Arrived() {
-  if (!load_) return;
+void ArrivingPicture::TakeArrivals() {
+  // Cleared before the rows are looked at, so that rows shown meanwhile post
+  // a take of their own; a call that found no new rows (the store just laid
+  // out) holds nothing back, so the first rows show the moment they arrive.
+  posted_->store(false);
+  if (!Arrived() || !load_) return;
+  // The decoder posted meanwhile: that take comes next.
+  if (posted_->exchange(true)) return;
+  // The flag stays set for a frame, so a decoder putting out rows faster
+  // than a screen can show them wakes this thread and repaints the view at
+  // most once a frame instead of for every batch: the window's work while a
+  // picture arrives stays small beside the decoding. What arrived meanwhile
+  // is taken at the frame's end.
+  QTimer::singleShot(kFrame, this, [this, posted = posted_] {
+    if (posted != posted_) return;
+    posted->store(false);
+    if (!load_) return;
+    const bool more = load_->Finished() || load_->Feed().RowsShown() > rowsInPlace_;
+    // A decoder that saw the flag clear has posted the take itself.
+    if (more && !posted->exchange(true)) TakeArrivals();
+  });
+}
+
+bool ArrivingPicture::Arrived() {
+  if (!load_) return false;
   if (load_->Finished()) {
     const std::string failure = Finish();
     if (rowsArrived_) rowsArrived_(0, document_.Image1Extent().Height);
     if (!failure.empty() && failed_) failed_(failure);
-    return;
+    return true;
   }
   Bitmap shown = load_->Feed().ShownRows();
   // Once decoding has ended the feed lets go of its rows; the end follows.
-  if (shown.Height() <= rowsInPlace_) return;
+  if (shown.Height() <= rowsInPlace_) return false;
   const std::int32_t from = rowsInPlace_;
   rowsInPlace_ = shown.Height();
   document_.ShowMoreRows(std::move(shown));
   if (rowsArrived_) rowsArrived_(from, rowsInPlace_);
+  return true;
 }
 
 std::string ArrivingPicture::Finish() {

@@ -98,7 +98,11 @@ class ArrivingPicture : public QObject {
  private:
   // Posts the open of `path` with this window's arrival callback.
   Ahead Start(const std::string& path, std::int32_t wantedRows, WorkPriority priority, ProgressSink* progress);
-  void Arrived();
+  // Takes what arrived, then lets the decoder post again a frame later.
+  void TakeArrivals();
+  // Takes the rows shown since the last call, or the finished picture;
+  // false when there was nothing new.
+  bool Arrived();
   // Takes the finished picture over, or puts the document back on failure;
   // returns the failure's message, empty for none.
   std::string Finish();
@@ -109,10 +113,11 @@ class ArrivingPicture : public QObject {
   std::function<void()> putBack_;
   std::function<void(const std::string&)> failed_;
   std::shared_ptr<PictureLoad> load_;
-  // Set while a repaint is posted and not yet run, so a fast decoder posts
-  // one at a time.
+  // Set while a take of the rows is posted and not yet run, and for a frame
+  // after each take, so a fast decoder posts one at a time.
   std::shared_ptr<std::atomic<bool>> posted_ = std::make_shared<std::atomic<bool>>(false);
   std::int32_t rowsInPlace_ = 0;
+  static constexpr int kFrame = 16;  // milliseconds
   BackgroundWork& work_;
 };
 

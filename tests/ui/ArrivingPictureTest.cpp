@@ -3,10 +3,13 @@
 // cleanly.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "ArrivingPicture.h"
 #include "QtApp.h"
@@ -14,7 +17,10 @@
 #include "UiTestDoubles.h"
 #include "Unit1.h"
 #include "common/Error.h"
+#include "common/FileDescriptor.h"
+#include "common/FileIo.h"
 #include "image/BmpReader.h"
+#include "image/JpegReader.h"
 #include "image/JpegWriter.h"
 #include "image/PngWriter.h"
 #include "support/FormDocument.h"
@@ -102,6 +108,38 @@ TEST_F(ArrivingPictureTest, APictureDecodedAheadIsShownOnTheSameRoad) {
   EXPECT_EQ(form->ScrollBox1->Image1Extent().Width, 70);
   EXPECT_EQ(form->Image1Picture().Peek().PixelColour(3, 3), 0x0A0B0Cu);
   EXPECT_EQ(Markers().Count(), 0);
+}
+
+TEST_F(ArrivingPictureTest, TheEventLoopAloneTakesTheRowsInAndFinishesTheOpen) {
+  // Only the window's own event loop runs: every batch of rows, the ones
+  // spaced out a frame apart and the end, must reach the document by itself.
+  const Bitmap source = test::PatternPicture(400, 3000);
+  const std::string jpeg = Path("tall.jpg");
+  WriteJpegFile(jpeg, source, {}, nullptr);
+  Bitmap decoded;
+  {
+    std::uint64_t size = 0;
+    const FileDescriptor file(OpenWholeFile(jpeg, size));
+    decoded = DecodeJpegFile(file.Fd());
+  }
+  form->OpenImageFile(QString::fromStdString(jpeg));
+  ASSERT_TRUE(form->Arriving().Arriving());
+  std::vector<std::int32_t> heights;
+  QElapsedTimer clock;
+  clock.start();
+  while (form->Arriving().Arriving() && clock.elapsed() < 10000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const std::int32_t rows = form->Image1Picture().Peek().Height();
+    if (heights.empty() || heights.back() != rows) heights.push_back(rows);
+  }
+  ASSERT_FALSE(form->Arriving().Arriving()) << "the open never finished";
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(std::is_sorted(heights.begin(), heights.end()));
+  const Bitmap& shown = form->Image1Picture().Peek();
+  ASSERT_EQ(shown.Height(), 3000);
+  for (std::int32_t y = 0; y < shown.Height(); y += 61)
+    for (std::int32_t x = 0; x < shown.Width(); x += 17)
+      ASSERT_EQ(shown.PixelColour(x, y), decoded.PixelColour(x, y)) << x << "," << y;
 }
 
 }  // namespace
