@@ -41,9 +41,10 @@ class ArrivingPicture : public QObject {
   // that arrive whole).
   void Open(const std::string& path, std::int32_t wantedRows, ProgressSink* progress = nullptr);
   // A picture decoded ahead of need (the next of a folder), on the same road:
-  // StartAhead posts its decoding behind the picture shown and throws what
-  // Open would throw before the size is known; Show later does what Open
-  // does with it, at once, whether its rows are all in or still arriving.
+  // StartAhead posts its decoding behind the picture shown without waiting
+  // for anything; a file that will not open says so when WaitForSize or Show
+  // reaches it. Show does what Open does with it, at once, whether its rows
+  // are all in or still arriving.
   class Ahead {
    public:
     Ahead() = default;

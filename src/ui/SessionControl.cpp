@@ -280,12 +280,8 @@ void SessionControl::PrefetchAhead(Direction direction) {
   }
   const std::string path = session_->PicturePath(*next);
   if (ahead_ && ahead_.Path() == path) return;
-  try {
-    ahead_ = form_.Arriving().StartAhead(path, RowsInView());
-  } catch (...) {
-    // Found again, and told, when the user goes there.
-    ahead_ = {};
-  }
+  // A picture that will not open is found, and told, when the user goes there.
+  ahead_ = form_.Arriving().StartAhead(path, RowsInView());
 }
 
 void SessionControl::FillPanel() {
